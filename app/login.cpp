@@ -1,0 +1,98 @@
+#include "app/login.h"
+
+#include "db/query.h"
+#include "db/schema.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace login {
+
+Outcome check(const QString& typedName, const QString& typedPassword, OperatorSession* session)
+{
+    if (typedName.isEmpty())
+        return Outcome::refused(emptyNameText);
+    try {
+        const db::Table found = db::select(u"select * from t_user where fname=? and fpsd=? order by fid"_s,
+                                           {typedName.trimmed(), typedPassword.trimmed()});
+        if (found.rows.isEmpty())
+            return Outcome::refused(wrongPasswordText);
+        OperatorSession s;
+        s.name = typedName;
+        s.id = found.value(0, u"fid"_s).toString();
+        for (const QString& right : OperatorSession::rightNames())
+            s.rights.insert(right, found.value(0, right).toString());
+        if (session)
+            *session = s;
+        return Outcome::done();
+    } catch (const db::Error& error) {
+        return Outcome::refused(error.message());
+    }
+}
+
+bool unlocks(const QString& operatorName, const QString& typedPassword)
+{
+    return db::scalar(u"select count(*) from t_user where fname=? and fpsd=?"_s,
+                      {operatorName.trimmed(), typedPassword.trimmed()})
+               .toInt() > 0;
+}
+
+Outcome changePassword(const QString& operatorId, const QString& oldPassword, const QString& newPassword,
+                       const QString& confirmation)
+{
+    try {
+        const QVariant stored = db::scalar(u"select fpsd from t_user where fid=?"_s, {operatorId});
+        if (!stored.isValid() || stored.toString() != oldPassword.trimmed())
+            return Outcome::refused(oldPasswordWrongText);
+        if (confirmation != newPassword)
+            return Outcome::refused(confirmMismatchText);
+        db::exec(u"update t_user set fpsd=? where fid=?"_s, {newPassword, operatorId});
+        return Outcome::done(passwordChangedText);
+    } catch (const db::Error& error) {
+        return Outcome::refused(error.message());
+    }
+}
+
+QStringList operatorNames()
+{
+    QStringList names;
+    QSqlQuery query = db::exec(u"select fname from t_user order by fid"_s);
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+QString pendingInitialPassword()
+{
+    const QString initial = db::initialAdminPassword();
+    const QVariant stored = db::scalar(u"select fpsd from t_user where fid='000'"_s);
+    return stored.toString() == initial ? initial : QString();
+}
+
+QString readLastOperator(const QString& filePath, QString* error)
+{
+    QFile file(filePath);
+    if (!file.exists()) {
+        // A first start has no name file yet; begin with an empty one.
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+bool writeLastOperator(const QString& filePath, const QString& name)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(name.toUtf8()) >= 0;
+}
+
+} // namespace login

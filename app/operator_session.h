@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Who is working: set as a whole by each successful login.
+struct OperatorSession
+{
+    QString name; // as typed in the login name field, blanks included; readers trim it
+    QString id;   // t_user.fid
+    QMap<QString, QString> rights; // "fa1" ... "ff1" → "True" / "False"
+
+    // The 14 rights, in the order a login reads them.
+    static const QStringList& rightNames();
+
+    // A right stops an action only when it reads "False".
+    bool allows(const QString& right) const { return rights.value(right) != QLatin1String("False"); }
+    QString trimmedName() const { return name.trimmed(); }
+
+    static const OperatorSession& current();
+    static void setCurrent(const OperatorSession& session);
+};
+
+// The refusal a guarded function shows when the operator lacks its right.
+inline QString noPermissionText()
+{
+    return QStringLiteral("对不起，您没有权限执行此项操作！");
+}

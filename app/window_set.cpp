@@ -1,0 +1,136 @@
+#include "app/window_set.h"
+
+#include "app/login.h"
+#include "app/login_window.h"
+#include "app/main_window.h"
+#include "app/navigation.h"
+#include "app/operator_session.h"
+#include "app/store_settings.h"
+#include "db/connection.h"
+#include "db/query.h"
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QStyleFactory>
+
+using namespace Qt::StringLiterals;
+
+WindowSet::WindowSet(const QString& programDir)
+    : m_programDir(programDir), m_login(new LoginWindow), m_main(new MainWindow(programDir))
+{
+    connect(m_login, &LoginWindow::loginRequested, this, &WindowSet::logIn);
+    connect(m_login, &LoginWindow::quitRequested, this, &WindowSet::quitRequested);
+    connect(m_main, &MainWindow::quitRequested, this, &WindowSet::quitRequested);
+    connect(m_main, &MainWindow::changeOperatorRequested, this, &WindowSet::changeOperator);
+    loadStartup();
+}
+
+WindowSet::~WindowSet()
+{
+    delete m_main;
+    delete m_login;
+    db::close();
+}
+
+QString WindowSet::databasePath() const
+{
+    return QDir(m_programDir).filePath(u"data/cqdata.db"_s);
+}
+
+QString WindowSet::loginNamePath() const
+{
+    return QDir(m_programDir).filePath(u"loginname.txt"_s);
+}
+
+void WindowSet::loadStartup()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    m_login->setOperatorName(login::readLastOperator(loginNamePath(), &error));
+    if (!error.isEmpty())
+        messages::error(m_login, error);
+    error.clear();
+    if (!db::open(databasePath(), &error)) {
+        QApplication::restoreOverrideCursor();
+        // The login window still opens; every later database action reports its own error.
+        messages::error(m_login, error);
+        m_login->setInitialPassword({});
+        return;
+    }
+    try {
+        const StoreSettings settings = StoreSettings::load();
+        StoreSettings::setCurrent(settings);
+        m_login->setShopName(settings.fname);
+        m_login->setOperators(login::operatorNames());
+        m_login->setInitialPassword(login::pendingInitialPassword());
+    } catch (const db::Error& e) {
+        QApplication::restoreOverrideCursor();
+        messages::error(m_login, e.message());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+bool WindowSet::logIn(const QString& name, const QString& password)
+{
+    OperatorSession session;
+    const Outcome outcome = login::check(name, password, &session);
+    if (!outcome.ok) {
+        messages::info(m_login, outcome.message);
+        if (outcome.message == login::wrongPasswordText)
+            m_login->clearPassword();
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    login::writeLastOperator(loginNamePath(), session.trimmedName());
+    OperatorSession::setCurrent(session);
+    m_main->startSession(session, StoreSettings::current());
+    m_main->showMaximized();
+    m_login->hide();
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void WindowSet::changeOperator()
+{
+    m_main->showMinimized();
+    m_login->clearPassword();
+    try {
+        m_login->setInitialPassword(login::pendingInitialPassword());
+    } catch (const db::Error&) {
+        m_login->setInitialPassword({});
+    }
+    m_login->show();
+    m_login->raise();
+    m_login->activateWindow();
+}
+
+void applyLook()
+{
+    QApplication::setApplicationName(navigation::title);
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    // Prefer a CJK font so every Chinese text renders the same on every machine.
+    const QStringList families = QFontDatabase::families();
+    for (const QString& wanted : {u"Noto Sans CJK SC"_s, u"Noto Sans SC"_s, u"WenQuanYi Micro Hei"_s}) {
+        if (families.contains(wanted)) {
+            QFont font(wanted);
+            font.setPointSize(10);
+            QApplication::setFont(font);
+            break;
+        }
+    }
+    QFile sheet(u":/style.qss"_s);
+    if (sheet.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+WindowSet* startProgram(const QString& programDir)
+{
+    applyLook();
+    auto* windows = new WindowSet(programDir);
+    windows->login()->show();
+    return windows;
+}

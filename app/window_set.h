@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class LoginWindow;
+class MainWindow;
+
+// Every window of the system, created once at start-up and kept until the program ends.
+class WindowSet : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WindowSet(const QString& programDir);
+    ~WindowSet() override;
+
+    LoginWindow* login() const { return m_login; }
+    MainWindow* mainWindow() const { return m_main; }
+    QString programDir() const { return m_programDir; }
+    QString databasePath() const;
+    QString loginNamePath() const;
+
+    // The login of the operator named in the login window; what "确定(&F)" runs.
+    bool logIn(const QString& name, const QString& password);
+    void changeOperator();
+
+Q_SIGNALS:
+    // The operator ended the program (confirmed exit, a closed window, "退出(&X)").
+    void quitRequested();
+
+private:
+    void loadStartup();
+
+    QString m_programDir;
+    LoginWindow* m_login;
+    MainWindow* m_main;
+};
+
+// Sets the look of the application (style, fonts, colours); main() and the tests share it.
+void applyLook();
+
+// Creates the windows over the program folder and shows the login window. What main() runs.
+WindowSet* startProgram(const QString& programDir);

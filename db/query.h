@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <exception>
+
+namespace db {
+
+// A statement that the database refused. Carries the database's own error text, which is what the
+// operator is shown.
+class Error : public std::exception
+{
+public:
+    explicit Error(QString message);
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// Runs one statement on the connection of the run with the values bound in order to its "?" marks.
+// Throws Error when the statement fails.
+QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+// How a column's values are kept, from the declared type of the column it comes from.
+enum class FieldKind { Integer, Floating, YesNo, Text, LongText };
+
+// A whole result set in memory, with each column's kind; what lists, printouts and exports work on.
+struct Table
+{
+    QStringList fields;
+    QList<FieldKind> kinds;
+    QList<QVariantList> rows;
+
+    int columnOf(const QString& field) const { return fields.indexOf(field); }
+    QVariant value(int row, const QString& field) const;
+    int rowCount() const { return static_cast<int>(rows.size()); }
+};
+
+// Runs a query and reads all its rows. Yes/no columns come back as the texts "True" and "False".
+Table select(const QString& sql, const QVariantList& params = {});
+
+} // namespace db

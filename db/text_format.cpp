@@ -1,0 +1,58 @@
+#include "db/text_format.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace text {
+
+QString number(double value)
+{
+    if (value == 0)
+        return u"0"_s;
+    return QString::number(value, 'g', 15);
+}
+
+QString fixed2(double value)
+{
+    QString out = QString::number(value, 'f', 2);
+    return out == u"-0.00"_s ? u"0.00"_s : out;
+}
+
+QString thousands2(double value)
+{
+    QString digits = fixed2(std::abs(value));
+    const qsizetype point = digits.indexOf(u'.');
+    for (qsizetype i = point - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return (value < 0 && digits != u"0.00"_s) ? u"-"_s + digits : digits;
+}
+
+QString whole(double value)
+{
+    return QString::number(static_cast<long long>(std::llround(value)));
+}
+
+QString stamp(const QDateTime& moment)
+{
+    return moment.toString(u"yyMMddHHmmss"_s);
+}
+
+QString longDate(const QDate& date)
+{
+    return date.toString(u"yyyy'年'MM'月'dd'日'"_s);
+}
+
+bool parseNumber(const QString& typed, double* value)
+{
+    bool ok = false;
+    const double parsed = typed.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(parsed)) {
+        if (value)
+            *value = parsed;
+        return true;
+    }
+    return false;
+}
+
+} // namespace text

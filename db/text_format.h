@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// The texts numbers and dates take on screens, slips and in document numbers.
+namespace text {
+
+// Shortest general decimal text, up to 15 significant digits: 10.625, 3, 99.5, -0.5.
+QString number(double value);
+// Two decimals, as grids and printouts show money: 12.50.
+QString fixed2(double value);
+// Thousands separators and two decimals, as balances and prices on screens and slips: 1,234.50.
+QString thousands2(double value);
+// Whole number text, rounded half away from zero: 3.
+QString whole(double value);
+// "yyMMddHHmmss", the stamp in document numbers and backup file names.
+QString stamp(const QDateTime& moment);
+// "2010年08月03日".
+QString longDate(const QDate& date);
+// A typed number: trimmed text, "." as separator. Returns false for anything that is not a number.
+bool parseNumber(const QString& typed, double* value);
+
+} // namespace text

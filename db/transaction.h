@@ -1,0 +1,31 @@
+#pragma once
+
+#include "db/outcome.h"
+
+#include <functional>
+
+namespace db {
+
+// Keeps a group of writes together: all of them land, or none. Rolls back unless commit() ran, so an
+// exception or an early return leaves the data as it was. Transactions may nest; an inner one only
+// lands with the outer one.
+class Transaction
+{
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit(); // throws Error
+
+private:
+    QString m_name;
+    bool m_open = true;
+};
+
+// Runs body in one transaction. A refused outcome or a database error rolls everything back; a database
+// error comes back as a refusal carrying the database's text.
+Outcome inTransaction(const std::function<Outcome()>& body);
+
+} // namespace db

@@ -1,0 +1,24 @@
+#include "support/temp_store.h"
+
+#include "db/connection.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+TempStore::TempStore()
+{
+    QString error;
+    if (!db::open(databasePath(), &error))
+        qFatal("cannot create the test database: %s", qPrintable(error));
+}
+
+TempStore::~TempStore()
+{
+    db::close();
+}
+
+QString TempStore::databasePath() const
+{
+    return m_dir.filePath(u"data/cqdata.db"_s);
+}

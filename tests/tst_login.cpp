@@ -1,0 +1,262 @@
+#include "app/lock_dialog.h"
+#include "app/login_window.h"
+#include "app/main_window.h"
+#include "app/operator_session.h"
+#include "app/password_dialog.h"
+#include "app/window_set.h"
+#include "db/query.h"
+#include "db/schema.h"
+#include "support/program.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QToolButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void plant(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+} // namespace
+
+class LoginTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartCreatesDatabaseAndSecondReusesIt()
+    {
+        Program program;
+        QVERIFY(QFile::exists(program.folder() + u"/data/cqdata.db"_s));
+        QVERIFY(QFile::exists(program.folder() + u"/loginname.txt"_s));
+        QVERIFY(program.log().boxes.isEmpty());
+        auto* names = child<QComboBox>(program.login(), u"UserName"_s);
+        QCOMPARE(names->count(), 1);
+        QCOMPARE(names->itemText(0), u"管理员"_s);
+        QVERIFY(child<QLabel>(program.login(), u"ShopLabel"_s)->text().startsWith(u"店铺名称："_s));
+        QCOMPARE(child<QLabel>(program.login(), u"InitialPasswordLabel"_s)->text(),
+                 u"管理员初始密码："_s + db::initialAdminPassword());
+
+        // A second start on the same folder keeps what the first wrote.
+        db::exec(u"insert into t_user(fid,fname,fpsd) values('001','收银员','1')"_s);
+        db::exec(u"update t_com set fname='  小店  ' where fid=1"_s);
+        program.restart();
+        auto* list = child<QComboBox>(program.login(), u"UserName"_s);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(0), u"管理员"_s); // operator number order: "000" first
+        QCOMPARE(list->itemText(1), u"收银员"_s);
+        QCOMPARE(child<QLabel>(program.login(), u"ShopLabel"_s)->text(), u"店铺名称：小店"_s);
+    }
+
+    void nameFileWithBlanksGivesTheBareName()
+    {
+        Program program([](const QString& folder) { plant(folder + u"/loginname.txt"_s, "  收银员 \r\n"); });
+        QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->currentText(), u"收银员"_s);
+    }
+
+    void unreadableDatabaseShowsTheErrorAndTheLoginStillOpens()
+    {
+        Program program(
+            [](const QString& folder) { plant(folder + u"/data/cqdata.db"_s, QByteArray(4096, 'x')); });
+        QCOMPARE(program.log().boxes.size(), 1);
+        QCOMPARE(program.log().boxes.first().kind, messages::Kind::Error);
+        QVERIFY(program.login()->isVisible());
+        QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->count(), 0);
+        // The file that was there is not touched.
+        QFile file(program.folder() + u"/data/cqdata.db"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
+        // Logging in reports an error instead of crashing.
+        program.log().clear();
+        program.logIn(u"管理员"_s, db::initialAdminPassword());
+        QCOMPARE(program.log().boxes.size(), 1);
+        QVERIFY(!program.mainWindow()->isVisible());
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("userPanel");
+        const QString admin = db::initialAdminPassword();
+        QTest::newRow("empty name") << QString() << admin << u"请选择或者输入正确的用户名！"_s << QString();
+        QTest::newRow("wrong password") << u"管理员"_s << u"999"_s << u"密码输入错误，请重新输入！"_s << QString();
+        QTest::newRow("unknown operator") << u"张三"_s << admin << u"密码输入错误，请重新输入！"_s << QString();
+        QTest::newRow("blanks around name") << u"  管理员 "_s << admin << QString() << u"当前用户：  管理员 "_s;
+        QTest::newRow("blanks around password") << u"管理员"_s << u" "_s + admin + u" "_s << QString()
+                                                << u"当前用户：管理员"_s;
+        QTest::newRow("quote in password") << u"管理员"_s << u"' or '1'='1"_s << u"密码输入错误，请重新输入！"_s
+                                           << QString();
+        QTest::newRow("quote password stored") << u"O'Brien"_s << u"a'b"_s << QString() << u"当前用户：O'Brien"_s;
+        QTest::newRow("password case matters") << u"O'Brien"_s << u"A'B"_s << u"密码输入错误，请重新输入！"_s
+                                               << QString();
+        QTest::newRow("name case ignored") << u"o'brien"_s << u"a'b"_s << QString() << u"当前用户：o'brien"_s;
+    }
+
+    void login()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, userPanel);
+        Program program;
+        db::exec(u"insert into t_user(fid,fname,fpsd,fa1) values('002',?,?,1)"_s, {u"O'Brien"_s, u"a'b"_s});
+        program.logIn(name, password);
+        if (!message.isEmpty()) {
+            QCOMPARE(program.log().texts(), QStringList{message});
+            QVERIFY(program.login()->isVisible());
+            QVERIFY(!program.mainWindow()->isVisible());
+            if (!name.isEmpty())
+                QVERIFY(child<QLineEdit>(program.login(), u"Password"_s)->text().isEmpty());
+            return;
+        }
+        QVERIFY(program.log().boxes.isEmpty());
+        QVERIFY(program.mainWindow()->isVisible());
+        QVERIFY(!program.login()->isVisible());
+        QCOMPARE(child<QLabel>(program.mainWindow(), u"StatusUser"_s)->text(), userPanel);
+        QCOMPARE(readAll(program.folder() + u"/loginname.txt"_s), name.trimmed());
+        QCOMPARE(OperatorSession::current().name, name);
+        QCOMPARE(program.mainWindow()->currentPageKey(), u"overview"_s);
+        QCOMPARE(program.mainWindow()->currentGroup(), u"SpeedButton1"_s);
+        const QString greeting = child<QLabel>(program.mainWindow(), u"GreetingStrip"_s)->text();
+        QVERIFY(greeting.startsWith(name.trimmed() + u"，您好，欢迎使用本系统，今天是"_s));
+        QVERIFY(greeting.endsWith(u"，祝愿您生意兴隆！"_s));
+    }
+
+    void lockAsksForThePasswordEachTime()
+    {
+        Program program;
+        program.logInAsAdmin();
+        LockDialog* lock = program.mainWindow()->lockDialog();
+        for (int round = 0; round < 2; ++round) {
+            QStringList seen;
+            whenModal([&](QWidget* dialog) {
+                QCOMPARE(dialog, lock);
+                QVERIFY(child<QLabel>(lock, u"LockMessage"_s)->text().startsWith(u"管理员，系统运行正常"_s));
+                auto* field = child<QLineEdit>(lock, u"LockPassword"_s);
+                QVERIFY(field->text().isEmpty());
+                QTest::keyClick(lock, Qt::Key_Escape); // escape does not unlock
+                QVERIFY(lock->isVisible());
+                field->setText(u"wrong"_s);
+                QTest::keyClick(field, Qt::Key_Return);
+                seen = program.log().texts();
+                QVERIFY(lock->isVisible());
+                field->setText(db::initialAdminPassword());
+                QTest::keyClick(field, Qt::Key_Return);
+            });
+            program.pressKey(Qt::Key_F2);
+            QVERIFY(!lock->isVisible());
+            QCOMPARE(seen, QStringList{u"输入密码不正确，无法解除锁定！"_s});
+            program.log().clear();
+        }
+    }
+
+    void passwordChange_data()
+    {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        const QString admin = db::initialAdminPassword();
+        QTest::newRow("wrong old") << u"111"_s << u"abc"_s << u"abc"_s << u"原密码输入不正确！"_s << admin;
+        QTest::newRow("mismatch") << admin << u"abc"_s << u"abd"_s << u"新密码两次输入不一致！"_s << admin;
+        QTest::newRow("untrimmed confirmation") << admin << u"abc"_s << u"abc "_s << u"新密码两次输入不一致！"_s
+                                                << admin;
+        QTest::newRow("changed") << u" "_s + admin << u"Ab'c"_s << u"Ab'c"_s << u"密码更改成功，下次登陆有效！"_s
+                                 << u"Ab'c"_s;
+    }
+
+    void passwordChange()
+    {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        Program program;
+        program.logInAsAdmin();
+        PasswordDialog* dialog = program.mainWindow()->passwordDialog();
+        whenModal([&](QWidget* shown) {
+            QCOMPARE(shown, dialog);
+            QCOMPARE(child<QGroupBox>(dialog, u"bsSkinGroupBox1"_s)->title(), u"修改【000-管理员】的密码"_s);
+            child<QLineEdit>(dialog, u"Edit1"_s)->setText(oldPassword);
+            child<QLineEdit>(dialog, u"Edit2"_s)->setText(newPassword);
+            child<QLineEdit>(dialog, u"Edit3"_s)->setText(confirmation);
+            child<QPushButton>(dialog, u"bsSkinButton1"_s)->click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        program.mainWindow()->runAction(u"password"_s);
+        QCOMPARE(program.log().texts(), QStringList{message});
+        QCOMPARE(db::scalar(u"select fpsd from t_user where fid='000'"_s).toString(), stored);
+
+        // After a change the initial password is no longer shown, and the new one is needed.
+        program.mainWindow()->runAction(u"changeOperator"_s);
+        QVERIFY(program.login()->isVisible());
+        const bool changed = stored != db::initialAdminPassword();
+        QCOMPARE(child<QLabel>(program.login(), u"InitialPasswordLabel"_s)->isVisibleTo(program.login()), !changed);
+        if (changed) {
+            program.log().clear();
+            program.logIn(u"管理员"_s, u"ab'c"_s);
+            QCOMPARE(program.log().texts(), QStringList{u"密码输入错误，请重新输入！"_s});
+        }
+    }
+
+    void changeOperatorReplacesTheSession()
+    {
+        Program program;
+        db::exec(u"insert into t_user(fid,fname,fpsd,fa1) values('001','收银员','1',1)"_s);
+        program.logInAsAdmin();
+        program.mainWindow()->runFunction(u"bsSkinButton4"_s);
+        QCOMPARE(program.mainWindow()->currentPageKey(), u"goods"_s);
+        program.mainWindow()->runAction(u"changeOperator"_s);
+        QVERIFY(program.mainWindow()->isMinimized());
+        QVERIFY(child<QLineEdit>(program.login(), u"Password"_s)->text().isEmpty());
+        QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->currentText(), u"管理员"_s);
+        program.logIn(u"收银员"_s, u"1"_s);
+        QCOMPARE(OperatorSession::current().id, u"001"_s);
+        QCOMPARE(program.mainWindow()->currentPageKey(), u"overview"_s);
+        QVERIFY(!program.mainWindow()->runFunction(u"bsSkinButton4"_s));
+        QCOMPARE(program.log().texts(), QStringList{u"对不起，您没有权限执行此项操作！"_s});
+        QVERIFY(program.mainWindow()->runFunction(u"bsSkinButton1"_s));
+    }
+
+    void exitAsksFirst()
+    {
+        Program program;
+        program.logInAsAdmin();
+        int quits = 0;
+        QObject::connect(program.windows(), &WindowSet::quitRequested, [&] { ++quits; });
+        program.log().answers = {false, true};
+        child<QToolButton>(program.mainWindow(), u"bsSkinSpeedButton1"_s)->click();
+        QCOMPARE(quits, 0);
+        child<QToolButton>(program.mainWindow(), u"bsSkinSpeedButton1"_s)->click();
+        QCOMPARE(quits, 1);
+        QCOMPARE(program.log().texts(), (QStringList{u"您确定要退出系统吗?"_s, u"您确定要退出系统吗?"_s}));
+        // "退出(&X)" on the login window ends the program without asking.
+        child<QPushButton>(program.login(), u"bsSkinXFormButton2"_s)->click();
+        QCOMPARE(quits, 2);
+        QCOMPARE(program.log().boxes.size(), 2);
+    }
+};
+
+QTEST_MAIN(LoginTest)
+#include "tst_login.moc"

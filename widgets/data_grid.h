@@ -1,0 +1,76 @@
+#pragma once
+
+#include "db/query.h"
+
+#include <QList>
+#include <QWidget>
+
+class QTableView;
+class QSortFilterProxyModel;
+class TableModel;
+class GridFooter;
+
+// One column of a list: which field it shows, its title, width, display format and whether the
+// footer sums it. Formats: "" (as stored), "0.00", "#,##0.00", "0" (whole numbers).
+struct GridColumn
+{
+    QString field;
+    QString title;
+    int width = 90;
+    QString format;
+    bool sum = false;
+};
+
+// The list widget of every screen: titles centred on sky blue, whole-row selection, cell lines,
+// display formats, a footer row with "合    计" and sums, Ctrl+F search, and sorting by a title click
+// (first click descending, then alternating; another column starts again descending), all in memory.
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return m_columns; }
+    // The footer row shows when any column sums, or when asked for with its text alone.
+    void setFooterVisible(bool visible);
+    bool footerVisible() const;
+
+    // Replaces the rows; the previous sort order is dropped, as a fresh query would.
+    void setTable(const db::Table& table);
+    const db::Table& table() const;
+
+    int rowCount() const;
+    // The row of table() under the cursor, or -1 on an empty list.
+    int currentRow() const;
+    QVariant currentValue(const QString& field) const;
+    void selectRow(int tableRow);
+    // The rows in the order shown, as indexes into table().
+    QList<int> shownOrder() const;
+    // The text a cell shows (display format applied), by shown position.
+    QString shownText(int shownRow, int column) const;
+    QStringList footerTexts() const;
+    // Sort state of the title markers: column index and whether it is descending; -1 when unsorted.
+    int sortColumn() const { return m_sortColumn; }
+    bool sortDescending() const { return m_descending; }
+    void clickTitle(int column);
+
+    QTableView* view() const { return m_view; }
+
+    static QString formatValue(const QVariant& value, const QString& format);
+
+Q_SIGNALS:
+    void rowActivated(int tableRow);
+    void currentRowChanged(int tableRow);
+
+private:
+    void search();
+
+    QList<GridColumn> m_columns;
+    TableModel* m_model;
+    QSortFilterProxyModel* m_proxy;
+    QTableView* m_view;
+    GridFooter* m_footer;
+    int m_sortColumn = -1;
+    bool m_descending = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+// A page of the main window's content area, opened by its function button after the permission
+// check. The panel caption runs across its top; the page's own controls go into body().
+class FunctionPage : public QWidget
+{
+    Q_OBJECT
+public:
+    FunctionPage(const QString& key, const QString& caption, QWidget* parent = nullptr);
+
+    QString key() const { return m_key; }
+    QString caption() const;
+
+    // Prepares the page each time its function button opens it (a new sale, a fresh query...).
+    // Returns false when the function shows a dialog instead of the page.
+    virtual bool enter() { return true; }
+    // The function keys of the sale page reach it from anywhere in the main window.
+    virtual void functionKey(int key) { Q_UNUSED(key) }
+    // A login happened: texts that name the shop or the operator are set again.
+    virtual void sessionStarted() {}
+
+protected:
+    QVBoxLayout* body() const { return m_body; }
+
+private:
+    QString m_key;
+    QLabel* m_caption;
+    QVBoxLayout* m_body;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The one way the system talks to the operator in a box: results and refusals in an information box
+// with one OK button, questions before irreversible steps as Yes/No, database and file errors in the
+// error box. Tests install a responder to read and answer the boxes instead of showing them.
+namespace messages {
+
+inline const QString questionCaption = QStringLiteral("澄川提示信息");
+
+void info(QWidget* parent, const QString& text);
+bool ask(QWidget* parent, const QString& text);
+void error(QWidget* parent, const QString& text);
+
+enum class Kind { Info, Question, Error };
+// Receives each box instead of the operator; its answer is the Yes/No of a question.
+using Responder = std::function<bool(Kind, const QString&)>;
+void setResponder(Responder responder);
+
+} // namespace messages
