@@ -246,7 +246,7 @@ void MainWindow::buildFunctionKeys()
             if (key == Qt::Key_F2)
                 runAction(u"lock"_s);
             else if (FunctionPage* sale = page(u"sale"_s))
-                sale->functionKey(key);
+                sale->pressFunctionKey(key);
         });
     }
 }

@@ -17,7 +17,7 @@ struct GridColumn
     QString field;
     QString title;
     int width = 90;
-    QString format;
+    QString format{};
     bool sum = false;
 };
 

@@ -20,11 +20,19 @@ public:
     // Returns false when the function shows a dialog instead of the page.
     virtual bool enter() { return true; }
     // The function keys of the sale page reach it from anywhere in the main window.
-    virtual void functionKey(int key) { Q_UNUSED(key) }
+    void pressFunctionKey(int key)
+    {
+        Q_EMIT functionKeyPressed(key);
+        functionKey(key);
+    }
     // A login happened: texts that name the shop or the operator are set again.
     virtual void sessionStarted() {}
 
+Q_SIGNALS:
+    void functionKeyPressed(int key);
+
 protected:
+    virtual void functionKey(int key) { Q_UNUSED(key) }
     QVBoxLayout* body() const { return m_body; }
 
 private:
