@@ -110,6 +110,8 @@ void WindowSet::changeOperator()
 
 void applyLook()
 {
+    // The style sheet lives in the screens library's resources, which a static library must load.
+    Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(navigation::title);
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
     // Prefer a CJK font so every Chinese text renders the same on every machine.

@@ -52,6 +52,7 @@ private Q_SLOTS:
         QVERIFY(child<QLabel>(program.login(), u"ShopLabel"_s)->text().startsWith(u"店铺名称："_s));
         QCOMPARE(child<QLabel>(program.login(), u"InitialPasswordLabel"_s)->text(),
                  u"管理员初始密码："_s + db::initialAdminPassword());
+        screenshot(program.login(), u"login"_s);
 
         // A second start on the same folder keeps what the first wrote.
         db::exec(u"insert into t_user(fid,fname,fpsd) values('001','收银员','1')"_s);
@@ -138,6 +139,8 @@ private Q_SLOTS:
         const QString greeting = child<QLabel>(program.mainWindow(), u"GreetingStrip"_s)->text();
         QVERIFY(greeting.startsWith(name.trimmed() + u"，您好，欢迎使用本系统，今天是"_s));
         QVERIFY(greeting.endsWith(u"，祝愿您生意兴隆！"_s));
+        program.mainWindow()->resize(1280, 800);
+        screenshot(program.mainWindow(), u"main"_s);
     }
 
     void lockAsksForThePasswordEachTime()
