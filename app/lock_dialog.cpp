@@ -18,7 +18,8 @@ const QString lockedSuffix = u"，系统运行正常，但已经被锁定，请�
 const QString passwordLabel = u"密码(输入后按回车)："_s;
 } // namespace
 
-LockDialog::LockDialog(QWidget* parent) : QDialog(parent), m_message(new QLabel(this)), m_password(new QLineEdit(this))
+LockDialog::LockDialog(QWidget* parent)
+    : QDialog(parent), m_message(new QLabel(this)), m_password(new QLineEdit(this))
 {
     setObjectName(u"TForm34"_s);
     setWindowTitle(captionText);

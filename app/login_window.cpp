@@ -30,7 +30,8 @@ LoginWindow::LoginWindow(QWidget* parent)
 {
     setObjectName(u"TForm1"_s);
     setWindowTitle(captionText);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
 
     auto* picture = new QFrame(this);
@@ -86,7 +87,8 @@ LoginWindow::LoginWindow(QWidget* parent)
     layout->addLayout(right, 1);
     setFixedSize(sizeHint().expandedTo(QSize(520, 280)));
 
-    connect(ok, &QPushButton::clicked, this, [this] { Q_EMIT loginRequested(m_name->currentText(), m_password->text()); });
+    connect(ok, &QPushButton::clicked, this,
+            [this] { Q_EMIT loginRequested(m_name->currentText(), m_password->text()); });
     connect(m_password, &QLineEdit::returnPressed, this,
             [this] { Q_EMIT loginRequested(m_name->currentText(), m_password->text()); });
     connect(quit, &QPushButton::clicked, this, &LoginWindow::quitRequested);

@@ -45,8 +45,7 @@ const QString trayExitText = u"退出系统"_s;
 const QString overviewKey = u"overview"_s;
 
 // Runs a handler with the hourglass showing, and the normal cursor again afterwards.
-template <typename F>
-void busy(F&& f)
+template <typename F> void busy(F&& f)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     f();
@@ -55,8 +54,8 @@ void busy(F&& f)
 } // namespace
 
 MainWindow::MainWindow(const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), m_programDir(programDir), m_lock(new LockDialog(this)), m_password(new PasswordDialog(this)),
-      m_about(new AboutBox(this))
+    : QMainWindow(parent), m_programDir(programDir), m_lock(new LockDialog(this)),
+      m_password(new PasswordDialog(this)), m_about(new AboutBox(this))
 {
     setObjectName(u"TForm2"_s);
     setWindowTitle(navigation::title);
@@ -104,7 +103,8 @@ MainWindow::MainWindow(const QString& programDir, QWidget* parent)
             button->setProperty("functionButton", true);
             button->setFixedSize(78, 52);
             layout->addWidget(button);
-            connect(button, &QToolButton::clicked, this, [this, name = function.objectName] { runFunction(name); });
+            connect(button, &QToolButton::clicked, this,
+                    [this, name = function.objectName] { runFunction(name); });
             FunctionPage* page = createPage(function, m_content);
             m_pages.insert(function.page, page);
             m_content->addWidget(page);

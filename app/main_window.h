@@ -32,8 +32,8 @@ public:
     // The window's own actions, as the menu runs them.
     void runAction(const QString& action);
 
-    QString currentPageKey() const;  // "overview" or a function's page key
-    QString currentGroup() const;    // the navigation button whose function group shows
+    QString currentPageKey() const; // "overview" or a function's page key
+    QString currentGroup() const;   // the navigation button whose function group shows
     FunctionPage* page(const QString& key) const;
     LockDialog* lockDialog() const { return m_lock; }
     PasswordDialog* passwordDialog() const { return m_password; }

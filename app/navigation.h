@@ -38,7 +38,8 @@ struct MenuItem
     QString caption;
     QString nav{};      // navigation button object name, or empty
     QString function{}; // function button object name, or empty
-    QString action{};   // own action: "changeOperator", "password", "lock", "tray", "exit", "help", "web", "mail", "about"
+    QString action{};   // own action: "changeOperator", "password", "lock", "tray", "exit", "help", "web",
+                        // "mail", "about"
     bool separatorAfter = false;
 };
 

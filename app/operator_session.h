@@ -7,8 +7,8 @@
 // Who is working: set as a whole by each successful login.
 struct OperatorSession
 {
-    QString name; // as typed in the login name field, blanks included; readers trim it
-    QString id;   // t_user.fid
+    QString name;                  // as typed in the login name field, blanks included; readers trim it
+    QString id;                    // t_user.fid
     QMap<QString, QString> rights; // "fa1" ... "ff1" → "True" / "False"
 
     // The 14 rights, in the order a login reads them.

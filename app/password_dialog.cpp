@@ -71,7 +71,8 @@ void PasswordDialog::open(const QString& operatorId, const QString& operatorName
 void PasswordDialog::save()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Outcome outcome = login::changePassword(m_operatorId, m_old->text(), m_new->text(), m_confirm->text());
+    const Outcome outcome =
+        login::changePassword(m_operatorId, m_old->text(), m_new->text(), m_confirm->text());
     QApplication::restoreOverrideCursor();
     messages::info(this, outcome.message);
     if (outcome.ok)

@@ -14,7 +14,9 @@ StoreSettings StoreSettings::load()
     StoreSettings s;
     if (table.rows.isEmpty())
         return s;
-    auto read = [&](const char* column) { return table.value(0, QString::fromLatin1(column)).toString().trimmed(); };
+    auto read = [&](const char* column) {
+        return table.value(0, QString::fromLatin1(column)).toString().trimmed();
+    };
     s.fname = read("fname");
     s.fifsale = read("fifsale");
     s.fviprmb = read("fviprmb");

@@ -31,7 +31,14 @@ QSqlQuery exec(const QString& sql, const QVariantList& params = {});
 QVariant scalar(const QString& sql, const QVariantList& params = {});
 
 // How a column's values are kept, from the declared type of the column it comes from.
-enum class FieldKind { Integer, Floating, YesNo, Text, LongText };
+enum class FieldKind
+{
+    Integer,
+    Floating,
+    YesNo,
+    Text,
+    LongText
+};
 
 // A whole result set in memory, with each column's kind; what lists, printouts and exports work on.
 struct Table

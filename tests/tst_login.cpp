@@ -9,14 +9,14 @@
 #include "support/program.h"
 
 #include <QComboBox>
-#include <QGroupBox>
-#include <QToolButton>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -98,16 +98,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("userPanel");
         const QString admin = db::initialAdminPassword();
         QTest::newRow("empty name") << QString() << admin << u"请选择或者输入正确的用户名！"_s << QString();
-        QTest::newRow("wrong password") << u"管理员"_s << u"999"_s << u"密码输入错误，请重新输入！"_s << QString();
-        QTest::newRow("unknown operator") << u"张三"_s << admin << u"密码输入错误，请重新输入！"_s << QString();
-        QTest::newRow("blanks around name") << u"  管理员 "_s << admin << QString() << u"当前用户：  管理员 "_s;
-        QTest::newRow("blanks around password") << u"管理员"_s << u" "_s + admin + u" "_s << QString()
-                                                << u"当前用户：管理员"_s;
-        QTest::newRow("quote in password") << u"管理员"_s << u"' or '1'='1"_s << u"密码输入错误，请重新输入！"_s
-                                           << QString();
-        QTest::newRow("quote password stored") << u"O'Brien"_s << u"a'b"_s << QString() << u"当前用户：O'Brien"_s;
-        QTest::newRow("password case matters") << u"O'Brien"_s << u"A'B"_s << u"密码输入错误，请重新输入！"_s
-                                               << QString();
+        QTest::newRow("wrong password")
+            << u"管理员"_s << u"999"_s << u"密码输入错误，请重新输入！"_s << QString();
+        QTest::newRow("unknown operator")
+            << u"张三"_s << admin << u"密码输入错误，请重新输入！"_s << QString();
+        QTest::newRow("blanks around name")
+            << u"  管理员 "_s << admin << QString() << u"当前用户：  管理员 "_s;
+        QTest::newRow("blanks around password")
+            << u"管理员"_s << u" "_s + admin + u" "_s << QString() << u"当前用户：管理员"_s;
+        QTest::newRow("quote in password")
+            << u"管理员"_s << u"' or '1'='1"_s << u"密码输入错误，请重新输入！"_s << QString();
+        QTest::newRow("quote password stored")
+            << u"O'Brien"_s << u"a'b"_s << QString() << u"当前用户：O'Brien"_s;
+        QTest::newRow("password case matters")
+            << u"O'Brien"_s << u"A'B"_s << u"密码输入错误，请重新输入！"_s << QString();
         QTest::newRow("name case ignored") << u"o'brien"_s << u"a'b"_s << QString() << u"当前用户：o'brien"_s;
     }
 
@@ -181,10 +185,10 @@ private Q_SLOTS:
         const QString admin = db::initialAdminPassword();
         QTest::newRow("wrong old") << u"111"_s << u"abc"_s << u"abc"_s << u"原密码输入不正确！"_s << admin;
         QTest::newRow("mismatch") << admin << u"abc"_s << u"abd"_s << u"新密码两次输入不一致！"_s << admin;
-        QTest::newRow("untrimmed confirmation") << admin << u"abc"_s << u"abc "_s << u"新密码两次输入不一致！"_s
-                                                << admin;
-        QTest::newRow("changed") << u" "_s + admin << u"Ab'c"_s << u"Ab'c"_s << u"密码更改成功，下次登陆有效！"_s
-                                 << u"Ab'c"_s;
+        QTest::newRow("untrimmed confirmation")
+            << admin << u"abc"_s << u"abc "_s << u"新密码两次输入不一致！"_s << admin;
+        QTest::newRow("changed") << u" "_s + admin << u"Ab'c"_s << u"Ab'c"_s
+                                 << u"密码更改成功，下次登陆有效！"_s << u"Ab'c"_s;
     }
 
     void passwordChange()
@@ -215,7 +219,8 @@ private Q_SLOTS:
         program.mainWindow()->runAction(u"changeOperator"_s);
         QVERIFY(program.login()->isVisible());
         const bool changed = stored != db::initialAdminPassword();
-        QCOMPARE(child<QLabel>(program.login(), u"InitialPasswordLabel"_s)->isVisibleTo(program.login()), !changed);
+        QCOMPARE(child<QLabel>(program.login(), u"InitialPasswordLabel"_s)->isVisibleTo(program.login()),
+                 !changed);
         if (changed) {
             program.log().clear();
             program.logIn(u"管理员"_s, u"ab'c"_s);

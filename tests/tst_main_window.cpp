@@ -48,7 +48,8 @@ private Q_SLOTS:
         QFETCH(QString, right);
         Program program;
         db::exec(u"insert into t_user(fid,fname,fpsd) values('001','店员','1')"_s);
-        db::exec(u"update t_user set "_s + OperatorSession::rightNames().join(u"=1,"_s) + u"=1 where fid='001'"_s);
+        db::exec(u"update t_user set "_s + OperatorSession::rightNames().join(u"=1,"_s) +
+                 u"=1 where fid='001'"_s);
         db::exec(u"update t_user set "_s + right + u"=0 where fid='001'"_s);
         program.logIn(u"店员"_s, u"1"_s);
         QVERIFY(program.mainWindow()->isVisible());
@@ -81,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(window->currentGroup(), u"SpeedButton8"_s);
         QCOMPARE(window->currentPageKey(), u"overview"_s);
         QCOMPARE(child<QLabel>(window, u"OverviewHeading"_s)->text(), u"统计查询"_s);
-        QCOMPARE(child<QLabel>(window, u"OverviewLine4"_s)->text(), u"可以按日、月、年等时段进行查询和统计"_s);
+        QCOMPARE(child<QLabel>(window, u"OverviewLine4"_s)->text(),
+                 u"可以按日、月、年等时段进行查询和统计"_s);
         QVERIFY(child<QToolButton>(window, u"bsSkinButton3"_s)->isVisibleTo(window));
         QVERIFY(!child<QToolButton>(window, u"bsSkinButton1"_s)->isVisibleTo(window));
         QCOMPARE(child<QToolButton>(window, u"bsSkinButton3"_s)->toolTip(), u"店面综合利润统计"_s);
@@ -93,25 +95,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("page");
-        QTest::newRow("goods menu shows only the overview") << u"商品管理(&G)"_s << u"商品资料(&Z)"_s
-                                                            << u"SpeedButton4"_s << u"overview"_s;
-        QTest::newRow("purchase opens its page") << u"商品管理(&G)"_s << u"采购进货(&C)"_s << u"SpeedButton4"_s
-                                                 << u"purchase"_s;
-        QTest::newRow("sale menu is navigation only") << u"销售管理(&S)"_s << u"商品销售(&X)"_s
-                                                      << u"SpeedButton1"_s << u"overview"_s;
+        QTest::newRow("goods menu shows only the overview")
+            << u"商品管理(&G)"_s << u"商品资料(&Z)"_s << u"SpeedButton4"_s << u"overview"_s;
+        QTest::newRow("purchase opens its page")
+            << u"商品管理(&G)"_s << u"采购进货(&C)"_s << u"SpeedButton4"_s << u"purchase"_s;
+        QTest::newRow("sale menu is navigation only")
+            << u"销售管理(&S)"_s << u"商品销售(&X)"_s << u"SpeedButton1"_s << u"overview"_s;
         QTest::newRow("receivables") << u"销售管理(&S)"_s << u"应收管理(&Y)"_s << u"SpeedButton1"_s
                                      << u"receivables"_s;
-        QTest::newRow("members full-width bracket") << u"会员管理(&U)"_s << u"会员资料（&L)"_s << u"SpeedButton3"_s
-                                                    << u"overview"_s;
+        QTest::newRow("members full-width bracket")
+            << u"会员管理(&U)"_s << u"会员资料（&L)"_s << u"SpeedButton3"_s << u"overview"_s;
         QTest::newRow("top-up") << u"会员管理(&U)"_s << u"会员充值(&C)"_s << u"SpeedButton3"_s << u"topup"_s;
-        QTest::newRow("accounts") << u"收支管理(&S)"_s << u"收支管理(&C)"_s << u"SpeedButton5"_s << u"overview"_s;
-        QTest::newRow("staff") << u"统计查询(&T)"_s << u"员工业绩统计(&Y)"_s << u"SpeedButton8"_s << u"statstaff"_s;
+        QTest::newRow("accounts") << u"收支管理(&S)"_s << u"收支管理(&C)"_s << u"SpeedButton5"_s
+                                  << u"overview"_s;
+        QTest::newRow("staff") << u"统计查询(&T)"_s << u"员工业绩统计(&Y)"_s << u"SpeedButton8"_s
+                               << u"statstaff"_s;
         QTest::newRow("profit") << u"统计查询(&T)"_s << u"店面综合利润统计(&A)"_s << u"SpeedButton8"_s
                                 << u"profit"_s;
-        QTest::newRow("rights") << u"系统设置(&L)"_s << u"用户与权限(&S)"_s << u"SpeedButton2"_s << u"rights"_s;
+        QTest::newRow("rights") << u"系统设置(&L)"_s << u"用户与权限(&S)"_s << u"SpeedButton2"_s
+                                << u"rights"_s;
         // Restore runs its button without navigation: the function column stays where it was.
-        QTest::newRow("restore keeps the group") << u"系统设置(&L)"_s << u"数据恢复(&R)"_s << u"SpeedButton3"_s
-                                                 << u"restore"_s;
+        QTest::newRow("restore keeps the group")
+            << u"系统设置(&L)"_s << u"数据恢复(&R)"_s << u"SpeedButton3"_s << u"restore"_s;
     }
 
     void menuRoutes()
@@ -173,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(never.count(), 0);
         QCOMPARE(keys.count(), 5);
         QCOMPARE(keys.at(3).at(0).toInt(), int(Qt::Key_F10));
-        const QStringList names{u"FunctionKey_F2"_s, u"FunctionKey_F4"_s, u"FunctionKey_F7"_s,
+        const QStringList names{u"FunctionKey_F2"_s, u"FunctionKey_F4"_s,  u"FunctionKey_F7"_s,
                                 u"FunctionKey_F8"_s, u"FunctionKey_F10"_s, u"FunctionKey_F11"_s};
         for (const QString& name : names) {
             auto* action = window->findChild<QAction*>(name);

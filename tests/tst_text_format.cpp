@@ -17,8 +17,8 @@ private Q_SLOTS:
         QTest::newRow("unformatted sum") << 12.5 * 0.85 << u"10.625"_s << u"10.63"_s << u"10.63"_s;
         QTest::newRow("whole") << 3.0 << u"3"_s << u"3.00"_s << u"3.00"_s;
         QTest::newRow("thousands") << 1234.5 << u"1234.5"_s << u"1234.50"_s << u"1,234.50"_s;
-        QTest::newRow("millions negative") << -1234567.891 << u"-1234567.891"_s << u"-1234567.89"_s
-                                           << u"-1,234,567.89"_s;
+        QTest::newRow("millions negative")
+            << -1234567.891 << u"-1234567.891"_s << u"-1234567.89"_s << u"-1,234,567.89"_s;
         QTest::newRow("zero") << 0.0 << u"0"_s << u"0.00"_s << u"0.00"_s;
         QTest::newRow("tiny negative") << -0.001 << u"-0.001"_s << u"0.00"_s << u"0.00"_s;
         QTest::newRow("15 digits") << 0.1 + 0.2 << u"0.3"_s << u"0.30"_s << u"0.30"_s;

@@ -125,7 +125,8 @@ protected:
         if (a.isNull() || b.isNull())
             return a.isNull() && !b.isNull();
         const bool numbers = a.canConvert<double>() && b.canConvert<double>() &&
-                             a.metaType().id() != QMetaType::QString && b.metaType().id() != QMetaType::QString;
+                             a.metaType().id() != QMetaType::QString &&
+                             b.metaType().id() != QMetaType::QString;
         if (numbers)
             return a.toDouble() < b.toDouble();
         return a.toString().compare(b.toString()) < 0;
@@ -168,17 +169,19 @@ protected:
         p.fillRect(rect(), QColor(0xE8, 0xF4, 0xFC));
         const QStringList texts = m_grid->footerTexts();
         const QHeaderView* header = m_view->horizontalHeader();
-        const int offset = m_view->frameWidth() + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0);
+        const int offset = m_view->frameWidth() +
+                           (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0);
         for (int c = 0; c < texts.size(); ++c) {
             if (header->isSectionHidden(c))
                 continue;
-            const QRect cell(offset + header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
+            const QRect cell(offset + header->sectionViewportPosition(c), 0, header->sectionSize(c),
+                             height());
             p.setPen(cellLineColor);
             p.drawLine(cell.topRight(), cell.bottomRight());
             p.setPen(palette().color(QPalette::WindowText));
             const bool right = c > 0 && isNumericFormat(m_grid->columns().at(c).format);
-            p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignHCenter),
-                       texts.at(c));
+            p.drawText(cell.adjusted(4, 0, -4, 0),
+                       Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignHCenter), texts.at(c));
         }
         p.setPen(cellLineColor);
         p.drawLine(rect().topLeft(), rect().topRight());
@@ -190,7 +193,8 @@ private:
 };
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), m_model(new TableModel(this)), m_proxy(new SortProxy(this)), m_view(new QTableView(this))
+    : QWidget(parent), m_model(new TableModel(this)), m_proxy(new SortProxy(this)),
+      m_view(new QTableView(this))
 {
     m_proxy->setSourceModel(m_model);
     m_proxy->setSortRole(Qt::EditRole);
@@ -223,7 +227,8 @@ DataGrid::DataGrid(QWidget* parent)
 
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::clickTitle);
     connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
-    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
+            qOverload<>(&QWidget::update));
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             Q_EMIT rowActivated(m_proxy->mapToSource(index).row());
@@ -322,8 +327,8 @@ QStringList DataGrid::footerTexts() const
         if (c == 0)
             texts << footerCaption;
         else if (m_columns.at(c).sum)
-            texts << formatValue(m_model->sum(c), m_columns.at(c).format.isEmpty() ? u"0.00"_s
-                                                                                      : m_columns.at(c).format);
+            texts << formatValue(m_model->sum(c),
+                                 m_columns.at(c).format.isEmpty() ? u"0.00"_s : m_columns.at(c).format);
         else
             texts << QString();
     }
@@ -367,7 +372,8 @@ QString DataGrid::formatValue(const QVariant& value, const QString& format)
 void DataGrid::search()
 {
     bool ok = false;
-    const QString wanted = QInputDialog::getText(this, u"查找"_s, u"查找内容："_s, QLineEdit::Normal, {}, &ok).trimmed();
+    const QString wanted =
+        QInputDialog::getText(this, u"查找"_s, u"查找内容："_s, QLineEdit::Normal, {}, &ok).trimmed();
     if (!ok || wanted.isEmpty())
         return;
     const int rows = m_proxy->rowCount();

@@ -52,7 +52,8 @@ bool ask(QWidget* parent, const QString& text)
     if (theResponder)
         return theResponder(Kind::Question, text);
     NormalCursor normal;
-    QMessageBox box(QMessageBox::Information, questionCaption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Information, questionCaption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
     box.setObjectName(u"QuestionBox"_s);
     box.setDefaultButton(QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(u"是(&Y)"_s);

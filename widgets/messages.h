@@ -17,7 +17,12 @@ void info(QWidget* parent, const QString& text);
 bool ask(QWidget* parent, const QString& text);
 void error(QWidget* parent, const QString& text);
 
-enum class Kind { Info, Question, Error };
+enum class Kind
+{
+    Info,
+    Question,
+    Error
+};
 // Receives each box instead of the operator; its answer is the Yes/No of a question.
 using Responder = std::function<bool(Kind, const QString&)>;
 void setResponder(Responder responder);

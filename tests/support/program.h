@@ -65,8 +65,7 @@ private:
 };
 
 // The child of root with this object name and type; fails the test when it is missing.
-template <typename T>
-T* child(QObject* root, const QString& name)
+template <typename T> T* child(QObject* root, const QString& name)
 {
     return root ? root->findChild<T*>(name) : nullptr;
 }
