@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using db::FieldKind;
 
@@ -126,6 +129,7 @@ private Q_SLOTS:
     void exportReplacesExistingFile();
     void failedExportKeepsOldFile_data();
     void failedExportKeepsOldFile();
+    void diskFullHalfWayKeepsOldFile();
     void spreadsheetReaderReadsEveryValue();
 };
 
@@ -349,6 +353,32 @@ void TestSpreadsheetWriter::failedExportKeepsOldFile()
     QCOMPARE(fileBytes(dir.filePath(u"old.xls"_s)), oldBytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              (QStringList{u"old.xls"_s, u"plain.txt"_s}));
+}
+
+// A disk that fills up in the middle of the file: the process may write only a few kilobytes, which
+// stops even a root user, so the export fails half-way over an existing file.
+void TestSpreadsheetWriter::diskFullHalfWayKeepsOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"old.xls"_s);
+    const QByteArray oldBytes = "the export of yesterday";
+    QVERIFY(writeFile(path, oldBytes));
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = output::writeSpreadsheet(path, integerTable(2000, 4), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!written);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(fileBytes(path), oldBytes);
 }
 
 void TestSpreadsheetWriter::spreadsheetReaderReadsEveryValue()
