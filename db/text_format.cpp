@@ -43,6 +43,21 @@ QString longDate(const QDate& date)
     return date.toString(u"yyyy'年'MM'月'dd'日'"_s);
 }
 
+QString masked(const QVariant& value, const QString& mask)
+{
+    if (value.isNull())
+        return {};
+    if (mask.isEmpty())
+        return value.metaType().id() == QMetaType::Double ? number(value.toDouble()) : value.toString();
+    if (mask == u"0.00"_s)
+        return fixed2(value.toDouble());
+    if (mask == u"#,##0.00"_s)
+        return thousands2(value.toDouble());
+    if (mask == u"0"_s)
+        return whole(value.toDouble());
+    return value.toString();
+}
+
 bool parseNumber(const QString& typed, double* value)
 {
     bool ok = false;

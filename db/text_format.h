@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 // The texts numbers and dates take on screens, slips and in document numbers.
 namespace text {
@@ -19,6 +20,9 @@ QString whole(double value);
 QString stamp(const QDateTime& moment);
 // "2010年08月03日".
 QString longDate(const QDate& date);
+// A value under a display mask, as lists and slips show it: "" (as stored, decimals in their
+// shortest text), "0.00", "#,##0.00", "0". NULL shows as an empty text.
+QString masked(const QVariant& value, const QString& mask);
 // A typed number: trimmed text, "." as separator. Returns false for anything that is not a number.
 bool parseNumber(const QString& typed, double* value);
 

@@ -77,7 +77,7 @@ public:
         const GridColumn& column = m_columns.at(index.column());
         switch (role) {
         case Qt::DisplayRole:
-            return DataGrid::formatValue(raw(index.row(), index.column()), column.format);
+            return text::masked(raw(index.row(), index.column()), column.format);
         case Qt::EditRole:
             return raw(index.row(), index.column());
         case Qt::TextAlignmentRole:
@@ -327,7 +327,7 @@ QStringList DataGrid::footerTexts() const
         if (c == 0)
             texts << footerCaption;
         else if (m_columns.at(c).sum)
-            texts << formatValue(m_model->sum(c),
+            texts << text::masked(m_model->sum(c),
                                  m_columns.at(c).format.isEmpty() ? u"0.00"_s : m_columns.at(c).format);
         else
             texts << QString();
@@ -352,21 +352,6 @@ void DataGrid::clickTitle(int column)
     if (current >= 0)
         selectRow(current);
     m_footer->update();
-}
-
-QString DataGrid::formatValue(const QVariant& value, const QString& format)
-{
-    if (value.isNull())
-        return {};
-    if (format.isEmpty())
-        return value.metaType().id() == QMetaType::Double ? text::number(value.toDouble()) : value.toString();
-    if (format == u"0.00"_s)
-        return text::fixed2(value.toDouble());
-    if (format == u"#,##0.00"_s)
-        return text::thousands2(value.toDouble());
-    if (format == u"0"_s)
-        return text::whole(value.toDouble());
-    return value.toString();
 }
 
 void DataGrid::search()

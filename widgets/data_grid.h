@@ -57,8 +57,6 @@ public:
 
     QTableView* view() const { return m_view; }
 
-    static QString formatValue(const QVariant& value, const QString& format);
-
 Q_SIGNALS:
     void rowActivated(int tableRow);
     void currentRowChanged(int tableRow);
