@@ -159,9 +159,12 @@ private:
                 alignment = Qt::AlignRight;
             const QRectF inner = cell.adjusted(mm(cellPaddingX), 0, -mm(cellPaddingX), 0);
             const QString words = metrics.elidedText(texts.value(c), Qt::ElideRight, inner.width());
+            // save/restore rather than switching clipping off: a preview replays each page from a
+            // recording that would otherwise start with the last clip of the page before.
+            m_painter.save();
             m_painter.setClipRect(cell);
             m_lines.draw(inner, alignment | Qt::AlignVCenter, words);
-            m_painter.setClipping(false);
+            m_painter.restore();
         }
     }
 
