@@ -1,0 +1,133 @@
+#include "db/query.h"
+#include "db/transaction.h"
+#include "members/member_chooser.h"
+#include "members/members_page.h"
+#include "support/temp_store.h"
+#include "widgets/data_grid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int memberCount = 50000;
+
+// A store with 50,000 members over a few levels, with Chinese names, phone numbers, dates and notes.
+struct MemberStore
+{
+    TempStore store;
+
+    MemberStore()
+    {
+        const QStringList surnames = {u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s, u"杨"_s, u"赵"_s, u"黄"_s};
+        const QStringList given = {u"伟"_s, u"芳"_s, u"娜"_s, u"敏"_s, u"静"_s,
+                                   u"丽"_s, u"强"_s, u"磊"_s, u"洋"_s};
+        db::Transaction transaction;
+        db::exec(
+            u"insert into t_viptype (fname, fjifen, fzhekou) values ('银卡', 500, 0.95), ('金卡', 2000, 0.9)"_s);
+        for (int i = 0; i < memberCount; ++i) {
+            db::exec(u"insert into t_vip (fnumber, fname, flevelid, fvalue, fallamt, famtcount, fczamt, "
+                     u"fsex, ftell, "
+                     "fadd, fdate, fshengri, fmemo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                     {u"VIP%1"_s.arg(i, 6, 10, QChar(u'0')),
+                      surnames.at(i % surnames.size()) + given.at(i % given.size()) +
+                          given.at(i / 7 % given.size()),
+                      1 + i % 3, double(i % 3000), (i % 997) * 12.5, i % 40, (i % 13) * 50.0,
+                      i % 2 ? u"男性"_s : u"女性"_s, u"139%1"_s.arg(10000000 + i),
+                      u"幸福路%1号"_s.arg(i % 500),
+                      u"2010-%1-%2"_s.arg(1 + i % 12, 2, 10, QChar(u'0')).arg(1 + i % 28, 2, 10, QChar(u'0')),
+                      u"1980-%1-%2"_s.arg(1 + i % 12, 2, 10, QChar(u'0')).arg(1 + i % 28, 2, 10, QChar(u'0')),
+                      i % 11 == 0 ? QVariant(u"老顾客"_s) : QVariant()});
+        }
+        transaction.commit();
+    }
+};
+
+MemberStore& memberStore()
+{
+    static MemberStore store;
+    return store;
+}
+
+// The member tab's "查询": an empty text lists every member, a card-number part a few hundred.
+void BM_MemberTabSearch(benchmark::State& state, const QString& text)
+{
+    memberStore();
+    MembersPage page;
+    page.findChild<QLineEdit*>(u"Edit7"_s)->setText(text);
+    for (auto _ : state) {
+        page.search();
+        benchmark::DoNotOptimize(page.grid()->rowCount());
+    }
+    state.counters["rows"] = page.grid()->rowCount();
+}
+
+void BM_ChooserSearch(benchmark::State& state, const QString& text)
+{
+    memberStore();
+    MemberChooser chooser;
+    chooser.findChild<QLineEdit*>(u"SearchText"_s)->setText(text);
+    for (auto _ : state) {
+        chooser.search();
+        benchmark::DoNotOptimize(chooser.grid()->rowCount());
+    }
+    state.counters["rows"] = chooser.grid()->rowCount();
+}
+
+void BM_ChooserAll(benchmark::State& state)
+{
+    memberStore();
+    MemberChooser chooser;
+    for (auto _ : state) {
+        chooser.showAll();
+        benchmark::DoNotOptimize(chooser.grid()->rowCount());
+    }
+    state.counters["rows"] = chooser.grid()->rowCount();
+}
+
+// The statement and the reading of its rows alone, without the grid.
+void BM_MemberQuery(benchmark::State& state)
+{
+    memberStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            members::searchMembers(members::SearchField::CardNumber, QString()).rowCount());
+}
+
+} // namespace
+
+BENCHMARK(BM_MemberQuery)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_MemberTabSearch, all, QString())
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_MemberTabSearch, card_part, u"123"_s)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ChooserSearch, all, QString())
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ChooserSearch, card_part, u"123"_s)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChooserAll)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "members/card_change_dialog.h"
+
+#include "members/member_chooser.h"
+#include "members/members.h"
+#include "widgets/messages.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString titleText = u"会员换卡"_s;
+const QString groupTitle = u"请输入卡号"_s;
+const QString oldLabel = u"旧卡卡号："_s;
+const QString newLabel = u"新卡卡号："_s;
+const QString okText = u"确定"_s;
+const QString closeText = u"关闭"_s;
+} // namespace
+
+CardChangeDialog::CardChangeDialog(MemberChooser* chooser, QWidget* parent)
+    : QDialog(parent), m_chooser(chooser), m_oldCard(new QLineEdit(this)), m_newCard(new QLineEdit(this))
+{
+    setObjectName(u"TForm13"_s);
+    setWindowTitle(titleText);
+    m_oldCard->setObjectName(u"OldCard"_s);
+    m_newCard->setObjectName(u"NewCard"_s);
+    m_oldCard->setMinimumWidth(200);
+
+    auto* choose = new QToolButton(this);
+    choose->setObjectName(u"ChooseOldCard"_s);
+    choose->setText(u"…"_s);
+    connect(choose, &QToolButton::clicked, this, &CardChangeDialog::chooseOldCard);
+
+    auto* group = new QGroupBox(groupTitle, this);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(oldLabel, group), 0, 0, Qt::AlignRight);
+    grid->addWidget(m_oldCard, 0, 1);
+    grid->addWidget(choose, 0, 2);
+    grid->addWidget(new QLabel(newLabel, group), 1, 0, Qt::AlignRight);
+    grid->addWidget(m_newCard, 1, 1);
+
+    auto* ok = new QPushButton(okText, this);
+    ok->setObjectName(u"OkButton"_s);
+    ok->setAutoDefault(false);
+    auto* close = new QPushButton(closeText, this);
+    close->setObjectName(u"CloseButton"_s);
+    close->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &CardChangeDialog::confirm);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+}
+
+void CardChangeDialog::changeCard(const QString& oldCard)
+{
+    m_oldCard->setText(oldCard);
+    m_newCard->clear();
+    m_newCard->setFocus();
+    exec();
+}
+
+void CardChangeDialog::chooseOldCard()
+{
+    if (const std::optional<ChosenMember> member = m_chooser->choose(MemberChooser::cardChangeMode))
+        m_oldCard->setText(member->number);
+}
+
+void CardChangeDialog::confirm()
+{
+    const Outcome outcome = members::changeCard(m_oldCard->text(), m_newCard->text());
+    messages::info(this, outcome.message);
+    if (!outcome.ok)
+        return;
+    Q_EMIT cardChanged();
+    accept();
+}

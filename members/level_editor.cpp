@@ -1,0 +1,104 @@
+#include "members/level_editor.h"
+
+#include "widgets/messages.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString titleText = u"等级资料维护"_s;
+const QString groupTitle = u"会员等级"_s;
+const QString nameLabel = u"等级名称："_s;
+const QString thresholdLabel = u"最低积分："_s;
+const QString discountLabel = u"销售折扣："_s;
+const QString saveText = u"保存"_s;
+const QString closeText = u"关闭"_s;
+} // namespace
+
+LevelEditor::LevelEditor(QWidget* parent)
+    : QDialog(parent), m_name(new QLineEdit(this)), m_threshold(new QSpinBox(this)),
+      m_discount(new QDoubleSpinBox(this))
+{
+    setObjectName(u"TForm28"_s);
+    setWindowTitle(titleText);
+    m_name->setObjectName(u"LevelName"_s);
+    m_threshold->setObjectName(u"LevelThreshold"_s);
+    m_threshold->setRange(0, 999999999);
+    m_discount->setObjectName(u"LevelDiscount"_s);
+    m_discount->setDecimals(2);
+    m_discount->setRange(0, 99);
+    m_discount->setSingleStep(0.01);
+
+    auto* group = new QGroupBox(groupTitle, this);
+    auto* form = new QFormLayout(group);
+    form->setLabelAlignment(Qt::AlignRight);
+    form->addRow(nameLabel, m_name);
+    form->addRow(thresholdLabel, m_threshold);
+    form->addRow(discountLabel, m_discount);
+    m_name->setMinimumWidth(200);
+
+    auto* save = new QPushButton(saveText, this);
+    save->setObjectName(u"SaveButton"_s);
+    save->setAutoDefault(false);
+    auto* close = new QPushButton(closeText, this);
+    close->setObjectName(u"CloseButton"_s);
+    close->setAutoDefault(false);
+    connect(save, &QPushButton::clicked, this, &LevelEditor::save);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+}
+
+void LevelEditor::addLevels()
+{
+    m_mode = members::EditMode::Insert;
+    startNewLevel();
+    exec();
+}
+
+void LevelEditor::editLevel(const members::Level& level)
+{
+    m_mode = members::EditMode::Edit;
+    m_levelId = level.id;
+    m_name->setText(level.name);
+    m_threshold->setValue(int(level.threshold));
+    m_discount->setValue(members::editorDiscount(level.discount));
+    exec();
+}
+
+void LevelEditor::startNewLevel()
+{
+    m_levelId = 0;
+    m_name->clear();
+    m_threshold->setValue(0);
+    m_discount->setValue(1);
+    m_name->setFocus();
+}
+
+void LevelEditor::save()
+{
+    members::Level level{m_levelId, m_name->text(), m_threshold->value(), m_discount->value()};
+    const Outcome outcome = members::saveLevel(level, m_mode);
+    messages::info(this, outcome.message);
+    if (!outcome.ok)
+        return;
+    Q_EMIT saved();
+    if (m_mode == members::EditMode::Edit)
+        accept();
+    else
+        startNewLevel();
+}

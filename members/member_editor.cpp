@@ -1,0 +1,204 @@
+#include "members/member_editor.h"
+
+#include "widgets/messages.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString titleText = u"会员资料维护"_s;
+const QString groupTitle = u"会员信息"_s;
+const QString numberLabel = u"会员卡号："_s;
+const QString numberNote = u"不能重复"_s;
+const QString nameLabel = u"会员姓名："_s;
+const QString levelLabel = u"会员等级 ："_s;
+const QString pointsLabel = u"会员积分："_s;
+const QString sexLabel = u"会员性别："_s;
+const QString phoneLabel = u"联系电话："_s;
+const QString addressLabel = u"联系地址："_s;
+const QString openedLabel = u"开卡日期："_s;
+const QString birthdayLabel = u"出生日期："_s;
+const QString birthdayNote = u"生日提醒必须"_s;
+const QString memoLabel = u"备注信息："_s;
+const QString okText = u"确定"_s;
+const QString quitText = u"退出"_s;
+const QStringList sexes = {u"男性"_s, u"女性"_s};
+
+// A date may be unknown (a birth date nobody gave, an old record without an opening date): the earliest
+// date of the field stands for "not given", shows blank and is written as no date, so opening and saving
+// a member never invents one.
+const QDate noDate(1900, 1, 1);
+
+QDateEdit* dateField(QWidget* parent, const QString& name)
+{
+    auto* field = new QDateEdit(parent);
+    field->setObjectName(name);
+    field->setDisplayFormat(u"yyyy-MM-dd"_s);
+    field->setCalendarPopup(true);
+    field->setMinimumDate(noDate);
+    field->setSpecialValueText(u" "_s);
+    return field;
+}
+
+QDate dateOf(const QDateEdit* field)
+{
+    return field->date() == noDate ? QDate() : field->date();
+}
+} // namespace
+
+MemberEditor::MemberEditor(QWidget* parent)
+    : QDialog(parent), m_number(new QLineEdit(this)), m_name(new QLineEdit(this)),
+      m_level(new QComboBox(this)), m_points(new QSpinBox(this)), m_sex(new QComboBox(this)),
+      m_phone(new QLineEdit(this)), m_address(new QLineEdit(this)),
+      m_opened(dateField(this, u"MemberOpened"_s)), m_birthday(dateField(this, u"MemberBirthday"_s)),
+      m_memo(new QPlainTextEdit(this))
+{
+    setObjectName(u"TForm38"_s);
+    setWindowTitle(titleText);
+    m_number->setObjectName(u"MemberNumber"_s);
+    m_name->setObjectName(u"MemberName"_s);
+    m_level->setObjectName(u"MemberLevel"_s);
+    m_points->setObjectName(u"MemberPoints"_s);
+    m_points->setRange(-999999999, 999999999);
+    m_sex->setObjectName(u"MemberSex"_s);
+    m_sex->addItems(sexes);
+    m_phone->setObjectName(u"MemberPhone"_s);
+    m_address->setObjectName(u"MemberAddress"_s);
+    m_memo->setObjectName(u"MemberMemo"_s);
+    m_memo->setFixedHeight(70);
+
+    auto* group = new QGroupBox(groupTitle, this);
+    auto* grid = new QGridLayout(group);
+    grid->setColumnMinimumWidth(1, 240);
+    int row = 0;
+    const auto addRow = [&](const QString& label, QWidget* field, const QString& note = {}) {
+        auto* caption = new QLabel(label, group);
+        grid->addWidget(caption, row, 0,
+                        Qt::AlignRight | (field == m_memo ? Qt::AlignTop : Qt::AlignVCenter));
+        grid->addWidget(field, row, 1);
+        if (!note.isEmpty()) {
+            auto* noteLabel = new QLabel(note, group);
+            noteLabel->setStyleSheet(u"color: #c00000;"_s);
+            grid->addWidget(noteLabel, row, 2);
+        }
+        ++row;
+    };
+    addRow(numberLabel, m_number, numberNote);
+    addRow(nameLabel, m_name);
+    addRow(levelLabel, m_level);
+    addRow(pointsLabel, m_points);
+    addRow(sexLabel, m_sex);
+    addRow(phoneLabel, m_phone);
+    addRow(addressLabel, m_address);
+    addRow(openedLabel, m_opened);
+    addRow(birthdayLabel, m_birthday, birthdayNote);
+    addRow(memoLabel, m_memo);
+
+    auto* ok = new QPushButton(okText, this);
+    ok->setObjectName(u"OkButton"_s);
+    ok->setAutoDefault(false);
+    auto* quit = new QPushButton(quitText, this);
+    quit->setObjectName(u"QuitButton"_s);
+    quit->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &MemberEditor::save);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(quit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+}
+
+void MemberEditor::addMembers()
+{
+    fillLevels();
+    m_mode = members::EditMode::Insert;
+    startNewMember();
+    exec();
+}
+
+bool MemberEditor::editMember(const QString& cardNumber)
+{
+    fillLevels();
+    const std::optional<members::Member> member = members::memberByCard(cardNumber);
+    if (!member)
+        return false;
+    m_mode = members::EditMode::Edit;
+    display(*member);
+    exec();
+    return true;
+}
+
+void MemberEditor::fillLevels()
+{
+    m_level->clear();
+    m_level->addItems(members::levelNames());
+}
+
+void MemberEditor::startNewMember()
+{
+    members::Member member;
+    member.opened = QDate::currentDate();
+    display(member);
+    m_number->setFocus();
+}
+
+void MemberEditor::display(const members::Member& member)
+{
+    m_memberId = member.id;
+    m_number->setText(member.number);
+    m_name->setText(member.name);
+    // A level that no longer exists shows as no level, so the save asks for one.
+    m_level->setCurrentIndex(m_level->findText(member.levelName, Qt::MatchFixedString));
+    m_points->setValue(int(member.points));
+    m_sex->setCurrentIndex(m_sex->findText(member.sex.trimmed()));
+    m_phone->setText(member.phone);
+    m_address->setText(member.address);
+    m_opened->setDate(member.opened.isValid() ? member.opened : noDate);
+    m_birthday->setDate(member.birthday.isValid() ? member.birthday : noDate);
+    m_memo->setPlainText(member.memo);
+}
+
+members::Member MemberEditor::typedMember() const
+{
+    members::Member member;
+    member.id = m_memberId;
+    member.number = m_number->text();
+    member.name = m_name->text();
+    member.levelName = m_level->currentText();
+    member.points = m_points->value();
+    member.sex = m_sex->currentText();
+    member.phone = m_phone->text();
+    member.address = m_address->text();
+    member.opened = dateOf(m_opened);
+    member.birthday = dateOf(m_birthday);
+    member.memo = m_memo->toPlainText();
+    return member;
+}
+
+void MemberEditor::save()
+{
+    members::Member member = typedMember();
+    const Outcome outcome = members::saveMember(member, m_mode);
+    messages::info(this, outcome.message);
+    if (!outcome.ok)
+        return;
+    if (m_mode == members::EditMode::Edit)
+        accept();
+    else
+        startNewMember();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "members/members.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+
+// The member editor: adds members one after another, or changes the one it was opened on. Both calls
+// return when the operator leaves the editor.
+class MemberEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit MemberEditor(QWidget* parent = nullptr);
+
+    void addMembers();
+    // Returns false without showing the editor when no member has this card number.
+    bool editMember(const QString& cardNumber);
+
+    members::EditMode mode() const { return m_mode; }
+    // "确定": checks and writes the member; shows the refusal or the success message.
+    void save();
+
+private:
+    void fillLevels();
+    void startNewMember();
+    void display(const members::Member& member);
+    members::Member typedMember() const;
+
+    members::EditMode m_mode = members::EditMode::Insert;
+    qint64 m_memberId = 0;
+    QLineEdit* m_number;
+    QLineEdit* m_name;
+    QComboBox* m_level;
+    QSpinBox* m_points;
+    QComboBox* m_sex;
+    QLineEdit* m_phone;
+    QLineEdit* m_address;
+    QDateEdit* m_opened;
+    QDateEdit* m_birthday;
+    QPlainTextEdit* m_memo;
+};
