@@ -1,0 +1,77 @@
+#include "goods/category_editor.h"
+
+#include "goods/categories.h"
+#include "widgets/messages.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString captionText = u"商品类别维护"_s;
+const QString groupText = u"商品类别信息"_s;
+const QString nameLabel = u"类别名称："_s;
+const QString saveText = u"保存"_s;
+const QString closeText = u"关闭"_s;
+} // namespace
+
+CategoryEditor::CategoryEditor(QWidget* parent) : QDialog(parent), m_name(new QLineEdit(this))
+{
+    setObjectName(u"TForm15"_s);
+    setWindowTitle(captionText);
+    m_name->setObjectName(u"NameEdit"_s);
+    auto* group = new QGroupBox(groupText, this);
+    auto* form = new QFormLayout(group);
+    form->addRow(nameLabel, m_name);
+    auto* save = new QPushButton(saveText, this);
+    save->setObjectName(u"SaveButton"_s);
+    save->setAutoDefault(false);
+    auto* close = new QPushButton(closeText, this);
+    close->setObjectName(u"CloseButton"_s);
+    close->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    setMinimumWidth(340);
+    connect(save, &QPushButton::clicked, this, &CategoryEditor::save);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CategoryEditor::addCategories()
+{
+    m_adding = true;
+    m_id = 0;
+    m_name->clear();
+    exec();
+}
+
+void CategoryEditor::editCategory(qint64 id, const QString& name)
+{
+    m_adding = false;
+    m_id = id;
+    m_name->setText(name);
+    exec();
+}
+
+void CategoryEditor::save()
+{
+    const Outcome outcome = goods::saveCategory(m_id, m_name->text());
+    messages::info(this, outcome.message);
+    if (!outcome.ok)
+        return;
+    if (!m_adding) {
+        accept();
+        return;
+    }
+    m_id = 0;
+    m_name->clear();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "widgets/function_page.h"
+
+class CategoryListDialog;
+class DataGrid;
+class ItemEditor;
+class ItemListBox;
+class QComboBox;
+class QLineEdit;
+
+// "商品档案管理": the category tree and the searchable goods list, with the item editor and the category
+// list behind its buttons.
+class GoodsPage : public FunctionPage
+{
+    Q_OBJECT
+public:
+    explicit GoodsPage(QWidget* parent = nullptr);
+
+    bool enter() override;
+    // "★ 增加": the item editor adding items; the list is searched again when it closes. The item
+    // chooser's "添加新商品" runs this too.
+    void addItem();
+
+private:
+    void search();
+    void editItem();
+    void deleteItem();
+
+    QComboBox* m_field;
+    QLineEdit* m_text;
+    ItemListBox* m_list;
+    DataGrid* m_grid;
+    ItemEditor* m_editor;
+    CategoryListDialog* m_categories;
+};

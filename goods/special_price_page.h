@@ -1,0 +1,28 @@
+#pragma once
+
+#include "widgets/function_page.h"
+
+class DataGrid;
+class QComboBox;
+class QLineEdit;
+class SpecialPriceDialog;
+
+// "商品特价管理": the special price records, their entry and deletion.
+class SpecialPricePage : public FunctionPage
+{
+    Q_OBJECT
+public:
+    explicit SpecialPricePage(QWidget* parent = nullptr);
+
+    bool enter() override;
+
+private:
+    void search();
+    void addRecord();
+    void deleteRecord();
+
+    QComboBox* m_field;
+    QLineEdit* m_text;
+    DataGrid* m_grid;
+    SpecialPriceDialog* m_entry;
+};
