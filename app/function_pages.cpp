@@ -1,7 +1,12 @@
 #include "app/function_pages.h"
 
+#include "goods/goods_page.h"
+#include "goods/special_price_page.h"
 #include "members/member_consumption_page.h"
 #include "members/members_page.h"
+#include "pos/records_page.h"
+#include "pos/return_page.h"
+#include "pos/sale_page.h"
 #include "widgets/function_page.h"
 
 FunctionPage* createPage(const navigation::Function& function, QWidget* parent)
@@ -11,5 +16,15 @@ FunctionPage* createPage(const navigation::Function& function, QWidget* parent)
         return new MembersPage(parent);
     if (function.page == u"statmembers"_s)
         return new MemberConsumptionPage(parent);
+    if (function.page == u"goods"_s)
+        return new GoodsPage(parent);
+    if (function.page == u"special"_s)
+        return new SpecialPricePage(parent);
+    if (function.page == u"sale"_s)
+        return new SalePage(parent);
+    if (function.page == u"return"_s)
+        return new ReturnPage(parent);
+    if (function.page == u"records"_s)
+        return new RecordsPage(parent);
     return new FunctionPage(function.page, function.caption, parent);
 }

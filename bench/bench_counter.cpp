@@ -1,0 +1,129 @@
+#include "app/store_settings.h"
+#include "db/query.h"
+#include "pos/cart.h"
+#include "pos/checkout.h"
+#include "pos/sale_page.h"
+#include "support/shop_generator.h"
+#include "support/temp_store.h"
+#include "widgets/data_grid.h"
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The shared large shop: 100,000 items, 50,000 members, five years of sales with 2,000,000 lines.
+struct LargeShop
+{
+    TempStore store;
+    QStringList messagesShown;
+
+    LargeShop()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const shopgen::Summary summary = shopgen::generate();
+        std::fprintf(stderr, "generated %lld documents, %lld lines in %.1f s\n",
+                     static_cast<long long>(summary.documents), static_cast<long long>(summary.lines),
+                     clock.elapsed() / 1000.0);
+        StoreSettings settings = StoreSettings::load();
+        settings.fifsale = u"False"_s;
+        settings.fifprint = u"False"_s;
+        StoreSettings::setCurrent(settings);
+        // A box would stop the run; any that comes up is counted as a failure instead.
+        messages::setResponder([this](messages::Kind, const QString& text) {
+            messagesShown << text;
+            return true;
+        });
+    }
+};
+
+LargeShop& largeShop()
+{
+    static LargeShop shop;
+    return shop;
+}
+
+// Thirty different goods spread over the catalogue, by number.
+QString itemNumber(int line)
+{
+    return u"SP%1"_s.arg(1 + line * 3331, 6, 10, QChar(u'0'));
+}
+
+// Enter in "商品编号或条码：" with 29 lines in the cart: the 30th line is priced, written, and the grid and
+// the totals are read again.
+void BM_ScanInto30LineCart(benchmark::State& state)
+{
+    LargeShop& shop = largeShop();
+    SalePage page;
+    page.newSale();
+    auto* card = page.findChild<QLineEdit*>(u"Edit1"_s);
+    auto* entry = page.findChild<QLineEdit*>(u"Edit2"_s);
+    auto* grid = page.findChild<DataGrid*>(u"DBGridEh1"_s);
+    card->setText(u"VIP000123"_s);
+    QTest::keyClick(card, Qt::Key_Return);
+    for (int line = 0; line < 29; ++line) {
+        entry->setText(itemNumber(line));
+        QTest::keyClick(entry, Qt::Key_Return);
+    }
+    entry->setText(itemNumber(29));
+    for (auto _ : state) {
+        QTest::keyClick(entry, Qt::Key_Return);
+        state.PauseTiming();
+        if (grid->rowCount() != 30 || !shop.messagesShown.isEmpty()) {
+            state.SkipWithError("the scan did not add the 30th line");
+            break;
+        }
+        cart::deleteLine(grid->table().value(29, u"fid"_s).toLongLong());
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = 30;
+}
+
+// "确定" in the checkout with 30 lines: header, lines, member, stock per line and the emptied cart, in
+// one transaction.
+void BM_Post30LineSale(benchmark::State& state)
+{
+    LargeShop& shop = largeShop();
+    const cart::SaleMember member = *cart::memberByCard(u"VIP000321"_s);
+    const checkout::Rules rules = checkout::Rules::fromSettings();
+    const QDate today = QDate::currentDate();
+    static int sequence = 0; // every repetition posts numbers of its own
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = u"XB%1"_s.arg(++sequence, 12, 10, QChar(u'0'));
+        for (int line = 0; line < 30; ++line)
+            cart::scan(number, member, itemNumber(line), today, cart::Rules{false, false});
+        state.ResumeTiming();
+        const Outcome outcome = checkout::postSale({number, member.id, today, u"管理员"_s, false}, rules);
+        if (!outcome.ok || !shop.messagesShown.isEmpty()) {
+            state.SkipWithError("the sale was not posted");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ScanInto30LineCart)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Post30LineSale)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,242 @@
+#include "output/receipts.h"
+
+#include "app/store_settings.h"
+#include "db/text_format.h"
+
+using namespace Qt::StringLiterals;
+
+namespace output {
+
+namespace {
+
+// Texts of the small slip.
+const QString cardCaption = u"会员卡号："_s;
+const QString nameCaption = u"会员姓名："_s;
+const QString pointsCaption = u"当前积分："_s;
+const QString smallHeadings[] = {u"商品名称"_s, u"数量"_s, u"单价"_s, u"金额"_s};
+const QString totalCaption = u"合计："_s;
+
+// Texts of the document.
+const QString documentTitle = u"商品销售出库单"_s;
+const QString customerCaption = u"客户："_s;
+const QString dateCaption = u"日期："_s;
+const QString numberCaption = u"单号："_s;
+const QString documentHeadings[] = {u"商品代码"_s, u"商品名称"_s, u"型号"_s, u"数量"_s, u"单价"_s, u"金额"_s};
+const QString issuerCaption = u"开票单位："_s;
+const QString operatorCaption = u"开票人："_s;
+const QString printDateCaption = u"打印日期："_s;
+
+const QString documentModeText = u"单据模式"_s;
+
+// Names of the free texts each layout is filled through.
+const QString titleText = u"QRLabelTitle"_s;
+const QString cardText = u"QRLabelCard"_s;
+const QString nameText = u"QRLabelName"_s;
+const QString pointsText = u"QRLabelPoints"_s;
+const QString quantityTotalText = u"QRLabelQty"_s;
+const QString amountTotalText = u"QRLabelAmount"_s;
+const QString footer1Text = u"QRLabelFooter1"_s;
+const QString footer2Text = u"QRLabelFooter2"_s;
+const QString customerText = u"QRLabelCustomer"_s;
+const QString saleDateText = u"QRLabelDate"_s;
+const QString saleNumberText = u"QRLabelNumber"_s;
+const QString issuerText = u"QRLabelIssuer"_s;
+const QString operatorText = u"QRLabelOperator"_s;
+
+// Millimetres. Both slips print on paper 93.1 long with 5 all round.
+constexpr double slipLength = 93.1;
+constexpr double smallWidth = 85.7;
+constexpr double documentWidth = 163.2;
+constexpr double slipMargin = 5.0;
+constexpr double ruleWidth = 73.0;
+constexpr double ruleHeight = 0.3;
+
+// The document's boxed columns.
+constexpr double columnLefts[] = {1.1, 28.0, 65.1, 82.0, 101.1, 121.7};
+constexpr double columnWidths[] = {27.3, 37.3, 17.2, 19.3, 20.9, 29.9};
+// How far a text sits inside its box.
+constexpr double boxInsetLeft = 0.8;
+constexpr double boxInsetTop = 1.0;
+
+// The slip's item lines in the order they were scanned, with the item's number as the first column of the
+// document.
+const QString linesSql =
+    uR"(SELECT t_saleentry.fitemid, t_item.fnumber AS fitemnumber, t_item.fname, t_item.fkuanhao,
+       t_saleentry.fqty, t_saleentry.fsaleprice, t_saleentry.fallmoney
+FROM t_saleentry
+LEFT JOIN t_item ON t_item.fid = t_saleentry.fitemid
+WHERE t_saleentry.fnumber = ?
+ORDER BY t_saleentry.rowid)"_s;
+
+const QString headerSql =
+    uR"(SELECT fnumber, fvipnumber, fname, fvalue, fallqty, fallmoney, falljifen, fworker, fdate
+FROM view_sale
+WHERE fnumber = ?)"_s;
+
+// A stored number in the general text the sale page shows it in; an empty text where there is none (a
+// member who has since been deleted).
+QString numberText(const QVariant& value)
+{
+    return value.isNull() ? QString() : text::number(value.toDouble());
+}
+
+report::Layout smallSlip()
+{
+    report::Layout slip(QSizeF(smallWidth, slipLength),
+                        QMarginsF(slipMargin, slipMargin, slipMargin, slipMargin));
+    const QFont big = printFont(12, true);
+    const QFont normal = printFont(9);
+    const QFont small = printFont(8);
+
+    slip.title.height = 22.8;
+    slip.title.elements = {
+        report::text(titleText, 1.6, 1.3, big),         report::text(cardText, 1.3, 8.5, normal),
+        report::text(nameText, 1.3, 12.7, normal),      report::text(pointsText, 34.4, 12.7, normal),
+        report::rule(1.1, 17.2, ruleWidth, ruleHeight),
+    };
+    const double headingLefts[] = {1.1, 29.9, 40.2, 56.1};
+    for (int i = 0; i < 4; ++i)
+        slip.title.elements << report::text({}, headingLefts[i], 18.5, normal, smallHeadings[i]);
+
+    slip.detail.height = 5.0;
+    slip.detail.elements = {
+        report::field(u"fname"_s, 0.8, 0.8, small),
+        report::field(u"fqty"_s, 31.5, 0.8, normal),
+        report::field(u"fsaleprice"_s, 39.4, 0.8, normal, u"0.00"_s),
+        report::field(u"fallmoney"_s, 56.1, 0.8, normal, u"0.00"_s),
+    };
+
+    slip.summary.height = 21.2;
+    slip.summary.elements = {
+        report::text({}, 1.3, 1.3, normal, totalCaption),
+        report::text(quantityTotalText, 31.5, 1.3, normal),
+        report::text(amountTotalText, 56.1, 1.3, normal),
+        report::rule(1.3, 5.6, ruleWidth, ruleHeight),
+        report::text(footer1Text, 1.3, 6.9, normal),
+        report::text(footer2Text, 1.3, 10.6, normal),
+        report::date(49.2, 16.1, normal),
+    };
+    return slip;
+}
+
+report::Layout documentSlip()
+{
+    report::Layout slip(QSizeF(documentWidth, slipLength),
+                        QMarginsF(slipMargin, slipMargin, slipMargin, slipMargin));
+    const QFont big = printFont(24);
+    const QFont normal = printFont(9);
+    const QFont small = printFont(8);
+
+    slip.title.height = 25.1;
+    slip.title.elements = {
+        report::text({}, 45.8, 2.1, big, documentTitle),
+        report::text(customerText, 2.6, 13.8, normal),
+        report::text(saleDateText, 58.5, 13.8, normal),
+        report::text(saleNumberText, 116.9, 13.8, normal),
+    };
+    constexpr double headingTop = 18.8;
+    constexpr double headingHeight = 6.3;
+    for (int i = 0; i < 6; ++i) {
+        slip.title.elements << report::box(columnLefts[i], headingTop, columnWidths[i], headingHeight);
+        slip.title.elements << report::text({}, columnLefts[i] + boxInsetLeft, headingTop + 1.4, normal,
+                                            documentHeadings[i]);
+    }
+
+    slip.detail.height = 5.3;
+    constexpr double lineBoxHeight = 5.6;
+    const QString columns[] = {u"fitemnumber"_s, u"fname"_s,      u"fkuanhao"_s,
+                               u"fqty"_s,        u"fsaleprice"_s, u"fallmoney"_s};
+    const QString masks[] = {{}, {}, {}, {}, u"0.00"_s, u"0.00"_s};
+    for (int i = 0; i < 6; ++i) {
+        slip.detail.elements << report::box(columnLefts[i], 0, columnWidths[i], lineBoxHeight);
+        slip.detail.elements << report::field(columns[i], columnLefts[i] + boxInsetLeft, boxInsetTop,
+                                              i < 3 ? small : normal, masks[i]);
+    }
+
+    slip.summary.height = 14.3;
+    constexpr double totalBoxHeight = 5.6;
+    slip.summary.elements = {
+        report::box(columnLefts[0], 0, 81.2, totalBoxHeight),
+        report::text({}, columnLefts[0] + boxInsetLeft, boxInsetTop, normal, totalCaption),
+        report::box(columnLefts[3], 0, columnWidths[3], totalBoxHeight),
+        report::text(quantityTotalText, columnLefts[3] + boxInsetLeft, boxInsetTop, normal),
+        report::box(columnLefts[4], 0, columnWidths[4], totalBoxHeight),
+        report::box(columnLefts[5], 0, columnWidths[5], totalBoxHeight),
+        report::text(amountTotalText, columnLefts[5] + boxInsetLeft, boxInsetTop, normal),
+        report::text(issuerText, 1.9, 7.9, normal),
+        report::text(operatorText, 60.6, 7.9, normal),
+        report::text({}, 116.4, 7.4, normal, printDateCaption),
+        report::date(133.3, 7.1, normal),
+    };
+    return slip;
+}
+
+// The header row of the sale, or an empty table.
+db::Table saleHeader(const QString& saleNumber)
+{
+    return db::select(headerSql, {saleNumber});
+}
+
+Receipt filled(ReceiptMode mode, const db::Table& header, const QString& points, const QString& operatorName)
+{
+    const StoreSettings& store = StoreSettings::current();
+    const QString saleNumber = header.value(0, u"fnumber"_s).toString();
+    const QString cardNumber = header.value(0, u"fvipnumber"_s).toString();
+    const QString memberName = header.value(0, u"fname"_s).toString();
+    Receipt receipt{mode == ReceiptMode::Small ? smallSlip() : documentSlip(),
+                    db::select(linesSql, {saleNumber})};
+    report::Layout& slip = receipt.layout;
+    slip.setText(quantityTotalText, numberText(header.value(0, u"fallqty"_s)));
+    slip.setText(amountTotalText, numberText(header.value(0, u"fallmoney"_s)));
+    if (mode == ReceiptMode::Small) {
+        slip.setText(titleText, store.fbiaoti);
+        slip.setText(cardText, cardCaption + cardNumber);
+        slip.setText(nameText, nameCaption + memberName);
+        slip.setText(pointsText, pointsCaption + points);
+        slip.setText(footer1Text, store.fjiewei1);
+        slip.setText(footer2Text, store.fjiewei2);
+    } else {
+        slip.setText(customerText, customerCaption + memberName + u"("_s + cardNumber + u")"_s);
+        slip.setText(saleDateText, dateCaption + header.value(0, u"fdate"_s).toString());
+        slip.setText(saleNumberText, numberCaption + saleNumber);
+        slip.setText(issuerText, issuerCaption + store.fname);
+        slip.setText(operatorText, operatorCaption + operatorName);
+    }
+    return receipt;
+}
+
+} // namespace
+
+ReceiptMode receiptModeOf(const QString& modeText)
+{
+    return modeText == documentModeText ? ReceiptMode::Document : ReceiptMode::Small;
+}
+
+std::optional<Receipt> checkoutReceipt(const QString& saleNumber, ReceiptMode mode,
+                                       const CheckoutSlipValues& values)
+{
+    const db::Table header = saleHeader(saleNumber);
+    if (header.rowCount() == 0)
+        return std::nullopt;
+    // The sale's points are already on the member; the slip shows what he had when he came to the counter.
+    QString points;
+    if (values.pointsBefore)
+        points = text::number(*values.pointsBefore);
+    else if (!header.value(0, u"fvalue"_s).isNull())
+        points = text::number(header.value(0, u"fvalue"_s).toDouble() -
+                              header.value(0, u"falljifen"_s).toDouble());
+    const QString issuer = values.operatorName.isEmpty() ? header.value(0, u"fworker"_s).toString().trimmed()
+                                                         : values.operatorName;
+    return filled(mode, header, points, issuer);
+}
+
+std::optional<Receipt> reprintReceipt(const QString& saleNumber, ReceiptMode mode,
+                                      const QString& operatorName)
+{
+    const db::Table header = saleHeader(saleNumber);
+    if (header.rowCount() == 0)
+        return std::nullopt;
+    return filled(mode, header, numberText(header.value(0, u"fvalue"_s)), operatorName);
+}
+
+} // namespace output

@@ -1,0 +1,126 @@
+#include "pos/checkout.h"
+
+#include "app/store_settings.h"
+#include "db/query.h"
+#include "db/text_format.h"
+#include "db/transaction.h"
+#include "db/values.h"
+#include "pos/cart.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace checkout {
+
+namespace {
+
+// The amount the cashier saw on the display is what is booked: its text, read back as a number.
+double shownAmount(double value)
+{
+    double shown = 0;
+    return text::parseNumber(text::number(value), &shown) ? shown : value;
+}
+
+// Moves the member up to the highest level his points now reach. A member is never moved down, so a
+// level reached by hand stays.
+void upgradeLevel(qint64 memberId)
+{
+    const db::Table member = db::select(u"select t_vip.fvalue, t_viptype.fjifen from t_vip left join "
+                                        u"t_viptype on t_viptype.fid=t_vip.flevelid "
+                                        u"where t_vip.fid=?"_s,
+                                        {memberId});
+    if (member.rowCount() == 0)
+        return;
+    const double points = member.value(0, u"fvalue"_s).toDouble();
+    const QVariant current = member.value(0, u"fjifen"_s);
+    const db::Table reached =
+        db::select(u"select fid, fjifen from t_viptype where fjifen is not null and fjifen<=? "
+                   u"order by fjifen desc, fid desc limit 1"_s,
+                   {points});
+    if (reached.rowCount() == 0)
+        return;
+    if (!current.isNull() && reached.value(0, u"fjifen"_s).toDouble() <= current.toDouble())
+        return;
+    db::exec(u"update t_vip set flevelid=? where fid=?"_s, {reached.value(0, u"fid"_s), memberId});
+}
+
+} // namespace
+
+Outcome checkAmounts(double due, double tendered, double change)
+{
+    if (!(due > 0) || !(tendered > 0))
+        return Outcome::refused(notPositiveText);
+    if (change < 0)
+        return Outcome::refused(changeBelowZeroText);
+    return Outcome::done();
+}
+
+qint64 pointsFor(double pointAmount, const QString& spendingPerPoint)
+{
+    double perPoint = 0;
+    if (!text::parseNumber(spendingPerPoint, &perPoint) || !(perPoint > 0) || !std::isfinite(perPoint))
+        return 0;
+    // std::nearbyint rounds in the default mode: to nearest, halves to the even neighbour.
+    return static_cast<qint64>(std::nearbyint(pointAmount / perPoint));
+}
+
+Rules Rules::fromSettings()
+{
+    const StoreSettings& settings = StoreSettings::current();
+    return Rules{db::isYes(settings.fifcard), settings.fviprmb, db::isYes(settings.fvipupdate)};
+}
+
+Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
+{
+    return db::inTransaction([&] {
+        const cart::Totals totals = cart::totals();
+        const double amount = shownAmount(totals.amount);
+        const double quantity = shownAmount(totals.quantity);
+        if (cart::lineCount() == 0 || !(amount > 0))
+            return Outcome::refused(notPositiveText);
+
+        if (rules.payFromStoredValue) {
+            const QVariant balance = db::scalar(u"select fczamt from t_vip where fid=?"_s, {sale.memberId});
+            if (!balance.isValid() || amount > balance.toDouble())
+                return Outcome::refused(lowBalanceText);
+            db::exec(u"update t_vip set fczamt=fczamt-? where fid=?"_s, {amount, sale.memberId});
+        }
+
+        const double pointAmount =
+            db::scalar(u"select total(fallmoney) from t_temp_sale where fifjifen=1"_s).toDouble();
+        const qint64 points = pointsFor(pointAmount, rules.spendingPerPoint);
+        const QString date = db::dateText(sale.date);
+
+        db::exec(u"insert into t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
+                 u"values (?,?,?,?,?,?,?)"_s,
+                 {sale.number, sale.memberId, amount, quantity, points, sale.worker, date});
+        // The lines were stamped with the number the sale started under; the header's number is the one
+        // that counts, so the copy takes it.
+        db::exec(
+            u"insert into t_saleentry(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
+            u"fallmoney,fifjifen,fsaleamt) select ?,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
+            u"fallmoney,fifjifen,fsaleamt from t_temp_sale order by fid"_s,
+            {sale.number});
+        // The whole sale counts as spending, not only the lines that earn points.
+        db::exec(u"update t_vip set fvalue=fvalue+?, fallamt=fallamt+?, famtcount=famtcount+1 where fid=?"_s,
+                 {points, amount, sale.memberId});
+        // One statement per line: two lines of one item lower its stock twice. Stock may go below zero.
+        const db::Table lines = db::select(u"select fitemid, fqty from t_temp_sale order by fid"_s);
+        for (int row = 0; row < lines.rowCount(); ++row)
+            db::exec(u"update t_item set fqty=fqty-? where fid=?"_s,
+                     {lines.value(row, u"fqty"_s), lines.value(row, u"fitemid"_s)});
+        if (sale.credit)
+            db::exec(u"insert into t_sale_she(fnumid,fvipid,fyingamt,fyuamt,fsdate) values (?,?,?,?,?)"_s,
+                     {sale.number, sale.memberId, amount, amount, date});
+        if (rules.upgradeLevel)
+            upgradeLevel(sale.memberId);
+        db::exec(u"delete from t_temp_sale"_s);
+
+        if (posted)
+            *posted = Posted{sale.number, amount, quantity, points};
+        return Outcome::done();
+    });
+}
+
+} // namespace checkout

@@ -1,0 +1,74 @@
+#include "pos/discount_dialog.h"
+
+#include "pos/cart.h"
+#include "widgets/messages.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString captionText = u"统一折扣"_s;
+const QString groupText = u"请输入折扣值（0到1之间）"_s;
+const QString valueLabel = u"统一折扣："_s;
+const QString okText = u"确定"_s;
+const QString cancelText = u"取消"_s;
+} // namespace
+
+DiscountDialog::DiscountDialog(QWidget* parent) : QDialog(parent), m_value(new QDoubleSpinBox(this))
+{
+    setObjectName(u"TForm35"_s);
+    setWindowTitle(captionText);
+    m_value->setObjectName(u"bsSkinNumericEdit1"_s);
+    m_value->setDecimals(2);
+    // Out-of-range values are typed freely and refused with the operator's message on "确定".
+    m_value->setRange(-1e6, 1e6);
+    m_value->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_value->setValue(1);
+
+    auto* group = new QGroupBox(groupText, this);
+    auto* form = new QFormLayout(group);
+    form->addRow(valueLabel, m_value);
+
+    auto* ok = new QPushButton(okText, this);
+    ok->setObjectName(u"bsSkinButton1"_s);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(cancelText, this);
+    cancel->setObjectName(u"bsSkinButton2"_s);
+    cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+
+    connect(ok, &QPushButton::clicked, this, &DiscountDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool DiscountDialog::run()
+{
+    m_value->setValue(1);
+    m_value->selectAll();
+    m_value->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+void DiscountDialog::confirm()
+{
+    const Outcome outcome = cart::uniformDiscount(m_value->value());
+    if (!outcome.ok) {
+        messages::info(this, outcome.message);
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "db/query.h"
+#include "widgets/function_page.h"
+
+class DataGrid;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+// "商品销售明细查询": posted sales and returns with the lines of the selected one; search, reprint,
+// list printing and export, and deletion of a document.
+class RecordsPage : public FunctionPage
+{
+    Q_OBJECT
+public:
+    explicit RecordsPage(QWidget* parent = nullptr);
+
+    // Opens on today's documents.
+    bool enter() override;
+
+    void search();
+    void searchAll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showDocuments(const db::Table& table);
+    void showLinesOfCurrent();
+    void deleteDocument();
+    void reprint(bool small);
+
+    bool m_filling = false;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+    QComboBox* m_field;
+    QLineEdit* m_text;
+    DataGrid* m_documents;
+    DataGrid* m_lines;
+};

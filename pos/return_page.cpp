@@ -1,0 +1,241 @@
+#include "pos/return_page.h"
+
+#include "app/operator_session.h"
+#include "goods/item_chooser.h"
+#include "members/member_chooser.h"
+#include "pos/return_line_dialog.h"
+#include "pos/returns.h"
+#include "widgets/data_grid.h"
+#include "widgets/messages.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString captionText = u"销售退货"_s;
+const QString numberText = u"单号："_s;
+const QString dateText = u"日期："_s;
+const QString nameText = u"姓名："_s;
+const QString levelText = u"等级："_s;
+const QString pointsText = u"扣除积分："_s;
+const QString cardText = u"会员卡号："_s;
+const QString itemText = u"商品编号或条码："_s;
+const QString chooseText = u"选择"_s;
+const QString deleteText = u"删除(&D)"_s;
+const QString clearText = u"清除商品(&A)"_s;
+const QString modifyText = u"修改信息(&E)"_s;
+const QString confirmText = u"确认退货(&F)"_s;
+
+QToolButton* toolButton(QWidget* parent, const QString& text, const QString& name)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QLabel* valueLabel(QWidget* parent, const QString& name, int width)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setMinimumWidth(width);
+    return label;
+}
+} // namespace
+
+ReturnPage::ReturnPage(QWidget* parent)
+    : FunctionPage(u"return"_s, captionText, parent), m_number(valueLabel(this, u"Label14"_s, 130)),
+      m_date(new QDateEdit(this)), m_memberName(valueLabel(this, u"Label58"_s, 90)),
+      m_memberLevel(valueLabel(this, u"Label60"_s, 90)), m_pointsBack(new QSpinBox(this)),
+      m_card(new QLineEdit(this)), m_item(new QLineEdit(this)), m_grid(new DataGrid(this)),
+      m_lineDialog(new ReturnLineDialog(this)), m_memberChooser(new MemberChooser(this)),
+      m_itemChooser(new ItemChooser(this))
+{
+    m_date->setObjectName(u"DateTimePicker20"_s);
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
+    m_pointsBack->setObjectName(u"bsSkinNumericEdit2"_s);
+    m_pointsBack->setRange(0, 9999);
+    m_pointsBack->setMinimumWidth(80);
+    m_card->setObjectName(u"Edit4"_s);
+    m_item->setObjectName(u"Edit3"_s);
+    m_grid->setObjectName(u"DBGridEh2"_s);
+    m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 110},
+                        {u"fname"_s, u"名称"_s, 160},
+                        {u"fkuanhao"_s, u"型号"_s, 80},
+                        {u"fcolor"_s, u"颜色"_s, 70},
+                        {u"fsize"_s, u"规格"_s, 70},
+                        {u"fqty"_s, u"数量"_s, 70, {}, true},
+                        {u"fsaleprice"_s, u"单价"_s, 80, u"0.00"_s},
+                        {u"fallmoney"_s, u"金额"_s, 90, u"0.00"_s, true}});
+
+    auto* memberButton = toolButton(this, chooseText, u"SpeedButton10"_s);
+    memberButton->setToolTip(chooseText);
+    auto* itemButton = toolButton(this, chooseText, u"SpeedButton6"_s);
+    itemButton->setToolTip(chooseText);
+    auto* deleteButton = toolButton(this, deleteText, u"SpeedButton7"_s);
+    auto* clearButton = toolButton(this, clearText, u"SpeedButton9"_s);
+    auto* modifyButton = toolButton(this, modifyText, u"SpeedButton100"_s);
+    auto* confirmButton = toolButton(this, confirmText, u"SpeedButton11"_s);
+
+    m_card->setMinimumWidth(130);
+    m_item->setMinimumWidth(170);
+    m_date->setMinimumWidth(120);
+    auto row = [this](std::initializer_list<QWidget*> widgets) {
+        auto* line = new QHBoxLayout;
+        for (QWidget* w : widgets)
+            line->addWidget(w);
+        line->addStretch();
+        body()->addLayout(line);
+    };
+    row({new QLabel(numberText, this), m_number, new QLabel(dateText, this), m_date,
+         new QLabel(pointsText, this), m_pointsBack});
+    row({new QLabel(cardText, this), m_card, memberButton, new QLabel(nameText, this), m_memberName,
+         new QLabel(levelText, this), m_memberLevel});
+    row({new QLabel(itemText, this), m_item, itemButton});
+    row({deleteButton, clearButton, modifyButton, confirmButton});
+    body()->addWidget(m_grid, 1);
+
+    connect(m_card, &QLineEdit::returnPressed, this, &ReturnPage::enterMember);
+    connect(memberButton, &QToolButton::clicked, this, &ReturnPage::chooseMember);
+    connect(m_item, &QLineEdit::returnPressed, this, &ReturnPage::enterItem);
+    connect(itemButton, &QToolButton::clicked, this, &ReturnPage::chooseItem);
+    connect(deleteButton, &QToolButton::clicked, this, &ReturnPage::deleteLine);
+    connect(clearButton, &QToolButton::clicked, this, &ReturnPage::clearLines);
+    connect(modifyButton, &QToolButton::clicked, this, &ReturnPage::modifyLine);
+    connect(confirmButton, &QToolButton::clicked, this, &ReturnPage::confirm);
+}
+
+QString ReturnPage::returnNumber() const
+{
+    return m_number->text();
+}
+
+bool ReturnPage::enter()
+{
+    // The member id stays until the next choice; only what the cashier sees is cleared.
+    m_memberName->clear();
+    m_memberLevel->clear();
+    m_pointsBack->setValue(0);
+    m_number->setText(returns::newReturnNumber(QDateTime::currentDateTime()));
+    m_date->setDate(QDate::currentDate());
+    m_item->clear();
+    m_card->clear();
+    showOutcome(returns::reset());
+    refresh();
+    return true;
+}
+
+void ReturnPage::enterMember()
+{
+    const QString typed = m_card->text().trimmed();
+    if (typed.isEmpty()) {
+        messages::info(this, cart::needCardText);
+        return;
+    }
+    const std::optional<cart::SaleMember> member = cart::memberByCard(typed);
+    if (!member) {
+        messages::info(this, cart::unknownCardText);
+        return;
+    }
+    m_memberId = member->id;
+    m_memberName->setText(member->name);
+    m_memberLevel->setText(member->levelName);
+}
+
+void ReturnPage::chooseMember()
+{
+    const std::optional<ChosenMember> member = m_memberChooser->choose(MemberChooser::returnMode);
+    if (!member)
+        return;
+    m_memberId = member->id.toLongLong();
+    m_memberName->setText(member->name);
+    m_memberLevel->setText(member->levelName);
+}
+
+void ReturnPage::enterItem()
+{
+    const Outcome outcome = returns::scan(m_number->text(), m_item->text());
+    if (!outcome.ok)
+        messages::info(this, outcome.message);
+    refresh();
+}
+
+void ReturnPage::chooseItem()
+{
+    m_itemChooser->choose(u"saleout"_s, [this](const ChosenItem& item) {
+        showOutcome(returns::addItem(m_number->text(), item.id));
+        refresh();
+    });
+}
+
+void ReturnPage::deleteLine()
+{
+    if (m_grid->rowCount() == 0) {
+        messages::info(this, cart::noRecordsText);
+        return;
+    }
+    showOutcome(returns::deleteLine(m_grid->currentValue(u"fid"_s).toLongLong()));
+    refresh();
+}
+
+void ReturnPage::clearLines()
+{
+    if (m_grid->rowCount() == 0) {
+        messages::info(this, cart::noRecordsText);
+        return;
+    }
+    showOutcome(returns::clear());
+    refresh();
+}
+
+void ReturnPage::modifyLine()
+{
+    if (m_grid->rowCount() == 0) {
+        messages::info(this, cart::noRecordsText);
+        return;
+    }
+    if (m_lineDialog->edit(
+            m_grid->currentValue(u"fid"_s).toLongLong(), m_grid->currentValue(u"fnumber"_s).toString(),
+            m_grid->currentValue(u"fname"_s).toString(), m_grid->currentValue(u"fqty"_s).toDouble(),
+            m_grid->currentValue(u"fsaleprice"_s).toDouble()))
+        refresh();
+}
+
+void ReturnPage::confirm()
+{
+    const returns::Posting posting{m_number->text(),     m_memberId,
+                                   m_memberName->text(), m_pointsBack->value(),
+                                   m_date->date(),       OperatorSession::current().trimmedName()};
+    const Outcome checked = returns::check(posting);
+    if (!checked.ok) {
+        messages::info(this, checked.message);
+        return;
+    }
+    if (!messages::ask(this, returns::confirmText))
+        return;
+    const Outcome posted = returns::post(posting);
+    if (!posted.ok) {
+        messages::error(this, posted.message);
+        return;
+    }
+    enter();
+}
+
+void ReturnPage::refresh()
+{
+    m_grid->setTable(returns::lines());
+}
+
+void ReturnPage::showOutcome(const Outcome& outcome)
+{
+    if (!outcome.ok)
+        messages::error(this, outcome.message);
+}

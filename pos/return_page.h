@@ -1,0 +1,51 @@
+#pragma once
+
+#include "db/outcome.h"
+#include "widgets/function_page.h"
+
+class DataGrid;
+class ItemChooser;
+class MemberChooser;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class ReturnLineDialog;
+
+// "销售退货": goods a member brings back, entered line by line and posted as one return document.
+class ReturnPage : public FunctionPage
+{
+    Q_OBJECT
+public:
+    explicit ReturnPage(QWidget* parent = nullptr);
+
+    // Starts a new return: new number, today's date, no member shown, no lines.
+    bool enter() override;
+
+    QString returnNumber() const;
+
+private:
+    void enterMember();
+    void chooseMember();
+    void enterItem();
+    void chooseItem();
+    void deleteLine();
+    void clearLines();
+    void modifyLine();
+    void confirm();
+    void refresh();
+    void showOutcome(const Outcome& outcome);
+
+    qint64 m_memberId = 0;
+    QLabel* m_number;
+    QDateEdit* m_date;
+    QLabel* m_memberName;
+    QLabel* m_memberLevel;
+    QSpinBox* m_pointsBack;
+    QLineEdit* m_card;
+    QLineEdit* m_item;
+    DataGrid* m_grid;
+    ReturnLineDialog* m_lineDialog;
+    MemberChooser* m_memberChooser;
+    ItemChooser* m_itemChooser;
+};

@@ -1,0 +1,308 @@
+#include "db/query.h"
+#include "pos/cart.h"
+#include "pos/checkout.h"
+#include "support/temp_store.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString saleNumber = u"XS260315101500"_s;
+const QDate saleDate(2026, 3, 15);
+
+qint64 addItem(const QString& number, double price, double stock = 10, bool points = true)
+{
+    db::exec(u"insert into t_item(fnumber,fname,fitemtypeid,finprice,fsaleprice,fqty,fifda,fifji) "
+             u"values (?,?,1,2,?,?,1,?)"_s,
+             {number, u"商品"_s + number, price, stock, points ? 1 : 0});
+    return db::scalar(u"select fid from t_item where fnumber=?"_s, {number}).toLongLong();
+}
+
+cart::SaleMember addMember(double storedValue = 0, double points = 100)
+{
+    db::exec(u"insert into t_vip(fnumber,fname,flevelid,fvalue,fallamt,famtcount,fczamt) "
+             u"values ('V01','张三',1,?,50,3,?)"_s,
+             {points, storedValue});
+    db::exec(u"update t_viptype set fzhekou=1, fjifen=0 where fid=1"_s);
+    return *cart::memberByCard(u"V01"_s);
+}
+
+void scan(const cart::SaleMember& member, const QString& number)
+{
+    const Outcome outcome = cart::scan(saleNumber, member, number, saleDate, cart::Rules{false, false});
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+}
+
+checkout::Sale saleOf(const cart::SaleMember& member, bool credit = false)
+{
+    return checkout::Sale{saleNumber, member.id, saleDate, u"管理员"_s, credit};
+}
+
+checkout::Rules rulesWith(const QString& perPoint, bool storedValue = false, bool upgrade = false)
+{
+    return checkout::Rules{storedValue, perPoint, upgrade};
+}
+
+double memberValue(const QString& column)
+{
+    return db::scalar(u"select "_s + column + u" from t_vip where fnumber='V01'"_s).toDouble();
+}
+
+double stockOf(const QString& number)
+{
+    return db::scalar(u"select fqty from t_item where fnumber=?"_s, {number}).toDouble();
+}
+
+// Everything a posting may touch, to compare before and after one that must leave no trace.
+QString snapshot()
+{
+    QStringList parts;
+    for (
+        const QString& sql :
+        {u"select count(*) from t_sale"_s, u"select count(*) from t_saleentry"_s,
+         u"select count(*) from t_sale_she"_s,
+         u"select group_concat(fvalue||'/'||fallamt||'/'||famtcount||'/'||fczamt||'/'||flevelid) from t_vip"_s,
+         u"select group_concat(fqty) from t_item"_s,
+         u"select group_concat(fid||':'||fallmoney) from t_temp_sale"_s})
+        parts << db::scalar(sql).toString();
+    return parts.join(u'|');
+}
+
+} // namespace
+
+class CheckoutTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void amountChecks_data()
+    {
+        QTest::addColumn<double>("due");
+        QTest::addColumn<double>("tendered");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exact") << 10.0 << 10.0 << QString();
+        QTest::newRow("change") << 10.0 << 20.0 << QString();
+        QTest::newRow("short by a cent") << 10.0 << 9.99 << checkout::changeBelowZeroText;
+        QTest::newRow("gift-only cart") << 0.0 << 0.0 << checkout::notPositiveText;
+        QTest::newRow("nothing tendered") << 10.0 << 0.0 << checkout::notPositiveText;
+    }
+
+    void amountChecks()
+    {
+        QFETCH(double, due);
+        QFETCH(double, tendered);
+        QFETCH(QString, message);
+        const Outcome outcome = checkout::checkAmounts(due, tendered, tendered - due);
+        QCOMPARE(outcome.message, message);
+        QCOMPARE(outcome.ok, message.isEmpty());
+    }
+
+    void points_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("perPoint");
+        QTest::addColumn<qint64>("points");
+        QTest::newRow("2.5 to even 2") << 25.0 << u"10"_s << qint64(2);
+        QTest::newRow("3.5 to even 4") << 35.0 << u"10"_s << qint64(4);
+        QTest::newRow("2.6 up") << 26.0 << u"10"_s << qint64(3);
+        QTest::newRow("fraction per point") << 10.625 << u"0.5"_s << qint64(21);
+        QTest::newRow("zero setting") << 35.0 << u"0"_s << qint64(0);
+        QTest::newRow("negative setting") << 35.0 << u"-10"_s << qint64(0);
+        QTest::newRow("not a number") << 35.0 << u"abc"_s << qint64(0);
+        QTest::newRow("empty setting") << 35.0 << QString() << qint64(0);
+    }
+
+    void points()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, perPoint);
+        QFETCH(qint64, points);
+        QCOMPARE(checkout::pointsFor(amount, perPoint), points);
+    }
+
+    void postingWritesEverything()
+    {
+        TempStore store;
+        const cart::SaleMember member = addMember();
+        addItem(u"A"_s, 12.5);
+        addItem(u"B"_s, 12.5, 0);
+        addItem(u"C"_s, 100, 5, false);
+        scan(member, u"A"_s);
+        scan(member, u"A"_s);
+        scan(member, u"B"_s);
+        scan(member, u"C"_s);
+        QCOMPARE(cart::totals().amountText(), u"137.5"_s);
+
+        checkout::Posted posted;
+        const Outcome outcome = checkout::postSale(saleOf(member), rulesWith(u"10"_s), &posted);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(posted.points, qint64(4)); // 37.5 earning points / 10 = 3.75
+        QCOMPARE(posted.amount, 137.5);
+
+        const db::Table header = db::select(u"select * from t_sale"_s);
+        QCOMPARE(header.rowCount(), 1);
+        QCOMPARE(header.value(0, u"fnumber"_s).toString(), saleNumber);
+        QCOMPARE(header.value(0, u"fcardid"_s).toLongLong(), member.id);
+        QCOMPARE(header.value(0, u"fallmoney"_s).toDouble(), 137.5);
+        QCOMPARE(header.value(0, u"fallqty"_s).toDouble(), 4.0);
+        QCOMPARE(header.value(0, u"falljifen"_s).toDouble(), 4.0);
+        QCOMPARE(header.value(0, u"fworker"_s).toString(), u"管理员"_s);
+        QCOMPARE(header.value(0, u"fdate"_s).toString(), u"2026-03-15"_s);
+
+        const db::Table lines =
+            db::select(u"select fnumber, fallmoney, fifjifen, fsaleamt from t_saleentry order by rowid"_s);
+        QCOMPARE(lines.rowCount(), 4);
+        QCOMPARE(lines.value(0, u"fnumber"_s).toString(), saleNumber);
+        QCOMPARE(lines.value(3, u"fallmoney"_s).toDouble(), 100.0);
+        QCOMPARE(lines.value(3, u"fifjifen"_s).toString(), u"False"_s);
+        QCOMPARE(lines.value(3, u"fsaleamt"_s).toDouble(), 100.0);
+
+        QCOMPARE(memberValue(u"fvalue"_s), 104.0);
+        QCOMPARE(memberValue(u"fallamt"_s), 187.5); // the whole sale counts as spending
+        QCOMPARE(memberValue(u"famtcount"_s), 4.0);
+        QCOMPARE(stockOf(u"A"_s), 8.0); // two lines of one item lower its stock twice
+        QCOMPARE(stockOf(u"B"_s), -1.0);
+        QCOMPARE(stockOf(u"C"_s), 4.0);
+        QCOMPARE(db::scalar(u"select count(*) from t_sale_she"_s).toInt(), 0);
+        QCOMPARE(cart::lineCount(), 0);
+    }
+
+    void noPointLinesStillCountAsSpending()
+    {
+        TempStore store;
+        const cart::SaleMember member = addMember();
+        addItem(u"A"_s, 35, 10, false);
+        scan(member, u"A"_s);
+        QVERIFY(checkout::postSale(saleOf(member), rulesWith(u"10"_s)).ok);
+        QCOMPARE(db::scalar(u"select falljifen from t_sale"_s).toDouble(), 0.0);
+        QCOMPARE(memberValue(u"fvalue"_s), 100.0);
+        QCOMPARE(memberValue(u"fallamt"_s), 85.0);
+        QCOMPARE(memberValue(u"famtcount"_s), 4.0);
+    }
+
+    void creditSaleRecordsTheWholeAmount()
+    {
+        TempStore store;
+        const cart::SaleMember member = addMember();
+        addItem(u"A"_s, 12.5);
+        db::exec(u"update t_viptype set fzhekou=0.85 where fid=1"_s);
+        scan(*cart::memberByCard(u"V01"_s), u"A"_s);
+        QVERIFY(checkout::postSale(saleOf(member, true), rulesWith(u"10"_s)).ok);
+        const db::Table owed = db::select(u"select * from t_sale_she"_s);
+        QCOMPARE(owed.rowCount(), 1);
+        QCOMPARE(owed.value(0, u"fnumid"_s).toString(), saleNumber);
+        QCOMPARE(owed.value(0, u"fvipid"_s).toLongLong(), member.id);
+        QCOMPARE(owed.value(0, u"fyingamt"_s).toDouble(), 10.625);
+        QCOMPARE(owed.value(0, u"fyuamt"_s).toDouble(), 10.625);
+        QCOMPARE(owed.value(0, u"fyiamt"_s).toDouble(), 0.0);
+        QCOMPARE(owed.value(0, u"fsdate"_s).toString(), u"2026-03-15"_s);
+        QCOMPARE(db::scalar(u"select fallmoney from t_sale"_s).toDouble(), 10.625);
+    }
+
+    void storedValue_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<double>("balanceAfter");
+        QTest::newRow("10.20 from 10.40") << 10.20 << true << 0.20;
+        QTest::newRow("10.40 from 10.40") << 10.40 << true << 0.0;
+        QTest::newRow("10.60 from 10.40") << 10.60 << false << 10.40;
+    }
+
+    void storedValue()
+    {
+        QFETCH(double, price);
+        QFETCH(bool, paid);
+        QFETCH(double, balanceAfter);
+        TempStore store;
+        const cart::SaleMember member = addMember(10.40);
+        addItem(u"A"_s, price);
+        scan(member, u"A"_s);
+        const QString before = snapshot();
+        const Outcome outcome = checkout::postSale(saleOf(member), rulesWith(u"10"_s, true));
+        QCOMPARE(outcome.ok, paid);
+        QVERIFY(qAbs(memberValue(u"fczamt"_s) - balanceAfter) < 1e-9);
+        if (!paid) {
+            QCOMPARE(outcome.message, checkout::lowBalanceText);
+            QCOMPARE(snapshot(), before);
+        }
+    }
+
+    void failureInTheMiddleLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("storedValue");
+        QTest::newRow("second stock update fails")
+            << u"create trigger boom before update of fqty on t_item when old.fnumber='B' "
+               u"begin select raise(abort, 'stock locked'); end"_s
+            << true;
+        QTest::newRow("credit record fails")
+            << u"create trigger boom before insert on t_sale_she begin select raise(abort, 'no credit'); end"_s
+            << false;
+        QTest::newRow("number already posted")
+            << u"insert into t_sale(fnumber,fallmoney) values ('XS260315101500',1)"_s << true;
+    }
+
+    void failureInTheMiddleLeavesNothing()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, storedValue);
+        TempStore store;
+        const cart::SaleMember member = addMember(500);
+        addItem(u"A"_s, 10);
+        addItem(u"B"_s, 20);
+        scan(member, u"A"_s);
+        scan(member, u"B"_s);
+        db::exec(trigger);
+        const QString before = snapshot();
+        const Outcome outcome =
+            checkout::postSale(saleOf(member, true), rulesWith(u"10"_s, storedValue, true));
+        QVERIFY(!outcome.ok);
+        QVERIFY(!outcome.message.isEmpty());
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(cart::lineCount(), 2);
+    }
+
+    void emptyCartIsRefused()
+    {
+        TempStore store;
+        const cart::SaleMember member = addMember();
+        const Outcome outcome = checkout::postSale(saleOf(member), rulesWith(u"10"_s));
+        QCOMPARE(outcome.message, checkout::notPositiveText);
+        QCOMPARE(db::scalar(u"select count(*) from t_sale"_s).toInt(), 0);
+    }
+
+    void levelUpgrade_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<double>("pointsBefore");
+        QTest::addColumn<QString>("startLevel");
+        QTest::addColumn<QString>("endLevel");
+        QTest::newRow("off") << false << 95.0 << u"普通会员"_s << u"普通会员"_s;
+        QTest::newRow("reaches silver") << true << 95.0 << u"普通会员"_s << u"银卡"_s;
+        QTest::newRow("reaches gold at once") << true << 495.0 << u"普通会员"_s << u"金卡"_s;
+        QTest::newRow("short of silver") << true << 80.0 << u"普通会员"_s << u"普通会员"_s;
+        QTest::newRow("never moved down") << true << 95.0 << u"金卡"_s << u"金卡"_s;
+    }
+
+    void levelUpgrade()
+    {
+        QFETCH(bool, on);
+        QFETCH(double, pointsBefore);
+        QFETCH(QString, startLevel);
+        QFETCH(QString, endLevel);
+        TempStore store;
+        addMember(0, pointsBefore);
+        db::exec(u"insert into t_viptype(fname,fjifen,fzhekou) values ('金卡',500,1),('银卡',100,1)"_s);
+        db::exec(u"update t_vip set flevelid=(select fid from t_viptype where fname=?)"_s, {startLevel});
+        const cart::SaleMember member = *cart::memberByCard(u"V01"_s);
+        addItem(u"A"_s, 50);
+        scan(member, u"A"_s); // 5 points
+        QVERIFY(checkout::postSale(saleOf(member), rulesWith(u"10"_s, false, on)).ok);
+        QCOMPARE(cart::memberByCard(u"V01"_s)->levelName, endLevel);
+    }
+};
+
+QTEST_GUILESS_MAIN(CheckoutTest)
+#include "tst_checkout.moc"

@@ -1,0 +1,350 @@
+#include "app/store_settings.h"
+#include "db/query.h"
+#include "output/receipt_printer.h"
+#include "output/receipts.h"
+#include "support/program.h"
+#include "support/temp_store.h"
+
+#include <QDate>
+#include <QDir>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString saleNumber = u"XS261212093015"_s;
+const QString storeTitle = u"澄川便利店欢迎您"_s;
+const QString storeName = u"澄川便利店"_s;
+const QString footer1 = u"谢谢惠顾，欢迎再来！"_s;
+const QString footer2 = u"电话：0571-12345678"_s;
+
+// The text of a PDF as laid out on its pages; pages end with a form feed.
+QString pdfText(const QString& pdf)
+{
+    QProcess reader;
+    reader.start(u"pdftotext"_s, {u"-layout"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {};
+    // The CJK faces share one glyph between an ideograph and its look-alike (a radical, a traditional
+    // variant), and the PDF maps the glyph back to the look-alike. Radicals of the Kangxi block have the
+    // ideograph as their compatibility form; the others seen on these slips are mapped here.
+    const std::pair<char16_t, char16_t> lookAlikes[] = {{u'戶', u'户'}, {u'⻓', u'长'}};
+    QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    for (QChar& c : text) {
+        if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)
+            c = QString(c).normalized(QString::NormalizationForm_KC).front();
+        for (const auto& [seen, meant] : lookAlikes) {
+            if (c == QChar(seen))
+                c = QChar(meant);
+        }
+    }
+    return text;
+}
+
+QStringList pagesOf(const QString& text)
+{
+    QStringList pages = text.split(u'\f');
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The texts in this order on one line of the laid-out text, blanks between them.
+QRegularExpression rowPattern(const QStringList& cells)
+{
+    QStringList escaped;
+    for (const QString& c : cells)
+        escaped << QRegularExpression::escape(c);
+    return QRegularExpression(u"(^|\\s)"_s + escaped.join(u"\\s+"_s) + u"(\\s|$)"_s,
+                              QRegularExpression::MultilineOption);
+}
+
+QString today()
+{
+    return QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+}
+
+// A member with 12 points now, two of them earned by the sale below: 2 apples at 2.50 and half a kilo of
+// beef at 11.25 a kilo, 10.625 due in all.
+void postSale()
+{
+    db::exec(u"INSERT INTO t_item (fid, fnumber, fname, fkuanhao, fsaleprice) VALUES "
+             "(1, 'A001', '苹果', 'K-1', 2.5), (2, 'B002', '牛肉', 'N-2', 11.25)"_s);
+    db::exec(
+        u"INSERT INTO t_vip (fid, fnumber, fname, flevelid, fvalue) VALUES (7, 'V001', '张三', 1, 12)"_s);
+    db::exec(u"INSERT INTO t_sale (fnumber, fcardid, fallmoney, fallqty, falljifen, fworker, fdate) "
+             "VALUES (?, 7, 10.625, 2.5, 2, '收银员甲', '2026-12-12')"_s,
+             {saleNumber});
+    db::exec(u"INSERT INTO t_saleentry (fnumber, fitemid, fysaleprice, fsaleprice, fqty, fzhekou, fallmoney, "
+             "fifjifen) VALUES (?, 1, 2.5, 2.5, 2, 1, 5, 1), (?, 2, 11.25, 11.25, 0.5, 1, 5.625, 1)"_s,
+             {saleNumber, saleNumber});
+}
+
+void useStoreTexts()
+{
+    StoreSettings settings;
+    settings.fname = storeName;
+    settings.fbiaoti = storeTitle;
+    settings.fjiewei1 = footer1;
+    settings.fjiewei2 = footer2;
+    StoreSettings::setCurrent(settings);
+}
+
+// Renders the receipt to a PDF and reads it back; keeps a picture of each page when screenshots are on.
+QString printed(const output::Receipt& receipt, const QString& name)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(name + u".pdf"_s);
+    if (!output::report::renderPdf(pdf, receipt.layout, receipt.rows))
+        return {};
+    const QString shots = qEnvironmentVariable("CQ_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        const QList<QImage> pages = output::report::renderImages(receipt.layout, receipt.rows, 200);
+        for (int i = 0; i < pages.size(); ++i)
+            pages.at(i).save(QDir(shots).filePath(u"%1-%2.png"_s.arg(name).arg(i + 1)));
+    }
+    return pdfText(pdf);
+}
+
+} // namespace
+
+#define REQUIRE_PDFTOTEXT()                                                                                  \
+    do {                                                                                                     \
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())                                        \
+            QSKIP("pdftotext (poppler-utils) is not installed, so printed pages cannot be read back");       \
+    } while (false)
+
+class ReceiptsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { useStoreTexts(); }
+
+    void smallCheckoutSlipShowsTheSaleAsTheCounterSawIt()
+    {
+        REQUIRE_PDFTOTEXT();
+        TempStore store;
+        postSale();
+        const auto receipt = output::checkoutReceipt(saleNumber, output::ReceiptMode::Small);
+        QVERIFY(receipt);
+        const QString text = printed(*receipt, u"receipt-small"_s);
+        QCOMPARE(pagesOf(text).size(), 1);
+        QVERIFY(text.contains(storeTitle));
+        QVERIFY(text.contains(u"会员卡号：V001"_s));
+        QVERIFY(text.contains(rowPattern({u"会员姓名：张三"_s, u"当前积分：10"_s})));
+        QVERIFY(text.contains(rowPattern({u"商品名称"_s, u"数量"_s, u"单价"_s, u"金额"_s})));
+        // Detail lines in the order scanned, prices and amounts with two decimals.
+        const QRegularExpressionMatch apples =
+            rowPattern({u"苹果"_s, u"2"_s, u"2.50"_s, u"5.00"_s}).match(text);
+        const QRegularExpressionMatch beef =
+            rowPattern({u"牛肉"_s, u"0.5"_s, u"11.25"_s, u"5.63"_s}).match(text);
+        QVERIFY(apples.hasMatch());
+        QVERIFY(beef.hasMatch());
+        QVERIFY(apples.capturedStart() < beef.capturedStart());
+        // The total is the amount due as the sale page showed it, unformatted.
+        QVERIFY(text.contains(rowPattern({u"合计："_s, u"2.5"_s, u"10.625"_s})));
+        QVERIFY(text.contains(footer1));
+        QVERIFY(text.contains(footer2));
+        QVERIFY(text.contains(today()));
+    }
+
+    // The checkout slip shows the points the member came with; a reprint shows his points now.
+    void pointsLine_data()
+    {
+        QTest::addColumn<bool>("reprint");
+        QTest::addColumn<double>("pointsShown");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("checkout, points from the sale page") << false << 7.0 << u"当前积分：7"_s;
+        QTest::newRow("checkout, points before this sale") << false << -1.0 << u"当前积分：10"_s;
+        QTest::newRow("reprint, points now") << true << -1.0 << u"当前积分：12"_s;
+    }
+    void pointsLine()
+    {
+        REQUIRE_PDFTOTEXT();
+        QFETCH(bool, reprint);
+        QFETCH(double, pointsShown);
+        QFETCH(QString, line);
+        TempStore store;
+        postSale();
+        output::CheckoutSlipValues values;
+        if (pointsShown >= 0)
+            values.pointsBefore = pointsShown;
+        const auto receipt = reprint
+                                 ? output::reprintReceipt(saleNumber, output::ReceiptMode::Small, u"店长"_s)
+                                 : output::checkoutReceipt(saleNumber, output::ReceiptMode::Small, values);
+        QVERIFY(receipt);
+        const QString text = printed(*receipt, u"points"_s);
+        QVERIFY2(text.contains(rowPattern({u"会员姓名：张三"_s, line})), qPrintable(text));
+        QCOMPARE(text.count(u"当前积分："_s), 1);
+    }
+
+    void documentSlip_data()
+    {
+        QTest::addColumn<bool>("reprint");
+        QTest::addColumn<QString>("operatorLine");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("checkout: the cashier who posted")
+            << false << u"开票人：收银员甲"_s << u"receipt-document"_s;
+        QTest::newRow("reprint: the operator now")
+            << true << u"开票人：店长"_s << u"receipt-document-reprint"_s;
+    }
+    void documentSlip()
+    {
+        REQUIRE_PDFTOTEXT();
+        QFETCH(bool, reprint);
+        QFETCH(QString, operatorLine);
+        QFETCH(QString, picture);
+        TempStore store;
+        postSale();
+        const auto receipt =
+            reprint ? output::reprintReceipt(saleNumber, output::ReceiptMode::Document, u"店长"_s)
+                    : output::checkoutReceipt(saleNumber, output::ReceiptMode::Document);
+        QVERIFY(receipt);
+        const QString text = printed(*receipt, picture);
+        QCOMPARE(pagesOf(text).size(), 1);
+        QVERIFY(text.contains(u"商品销售出库单"_s));
+        QVERIFY(text.contains(
+            rowPattern({u"客户：张三(V001)"_s, u"日期：2026-12-12"_s, u"单号："_s + saleNumber})));
+        QVERIFY(text.contains(
+            rowPattern({u"商品代码"_s, u"商品名称"_s, u"型号"_s, u"数量"_s, u"单价"_s, u"金额"_s})));
+        // The first column holds the item numbers.
+        const QRegularExpressionMatch apples =
+            rowPattern({u"A001"_s, u"苹果"_s, u"K-1"_s, u"2"_s, u"2.50"_s, u"5.00"_s}).match(text);
+        const QRegularExpressionMatch beef =
+            rowPattern({u"B002"_s, u"牛肉"_s, u"N-2"_s, u"0.5"_s, u"11.25"_s, u"5.63"_s}).match(text);
+        QVERIFY(apples.hasMatch());
+        QVERIFY(beef.hasMatch());
+        QVERIFY(apples.capturedStart() < beef.capturedStart());
+        QVERIFY(text.contains(rowPattern({u"合计："_s, u"2.5"_s, u"10.625"_s})));
+        QVERIFY(
+            text.contains(rowPattern({u"开票单位："_s + storeName, operatorLine, u"打印日期："_s, today()})));
+        QVERIFY(!text.contains(u"会员卡号："_s));
+    }
+
+    // A long sale runs on to further pages with every line printed once, in order, and the totals last.
+    void longSaleContinuesOnTheNextPage_data()
+    {
+        QTest::addColumn<bool>("document");
+        QTest::newRow("small slip") << false;
+        QTest::newRow("document") << true;
+    }
+    void longSaleContinuesOnTheNextPage()
+    {
+        REQUIRE_PDFTOTEXT();
+        QFETCH(bool, document);
+        TempStore store;
+        postSale();
+        constexpr int extraLines = 20;
+        for (int i = 1; i <= extraLines; ++i) {
+            db::exec(u"INSERT INTO t_item (fid, fnumber, fname, fsaleprice) VALUES (?, ?, ?, 1)"_s,
+                     {100 + i, u"L%1"_s.arg(i, 2, 10, QChar(u'0')), u"商品%1号"_s.arg(i)});
+            db::exec(u"INSERT INTO t_saleentry (fnumber, fitemid, fsaleprice, fqty, fallmoney, fifjifen) "
+                     "VALUES (?, ?, 1, 1, 1, 1)"_s,
+                     {saleNumber, 100 + i});
+        }
+        const auto receipt = output::checkoutReceipt(saleNumber, document ? output::ReceiptMode::Document
+                                                                          : output::ReceiptMode::Small);
+        QVERIFY(receipt);
+        QCOMPARE(receipt->rows.rowCount(), 2 + extraLines);
+        const QString text = printed(*receipt, u"long"_s);
+        QVERIFY(pagesOf(text).size() > 1);
+        qsizetype previous = text.indexOf(u"牛肉"_s);
+        QVERIFY(previous >= 0);
+        for (int i = 1; i <= extraLines; ++i) {
+            const QString name = u"商品%1号"_s.arg(i);
+            QCOMPARE(text.count(name), 1);
+            QVERIFY2(text.indexOf(name) > previous, qPrintable(name));
+            previous = text.indexOf(name);
+        }
+        QVERIFY(text.lastIndexOf(u"合计："_s) > previous);
+        QVERIFY(pagesOf(text).last().contains(u"10.625"_s));
+    }
+
+    void unknownSaleGivesNoReceipt()
+    {
+        TempStore store;
+        postSale();
+        QVERIFY(!output::checkoutReceipt(u"XS000000000000"_s, output::ReceiptMode::Small));
+        QVERIFY(!output::reprintReceipt(u"XS000000000000"_s, output::ReceiptMode::Document, u"店长"_s));
+    }
+
+    // A sale whose member has since been deleted still prints, with the member's lines left empty.
+    void saleOfADeletedMemberStillPrints()
+    {
+        REQUIRE_PDFTOTEXT();
+        TempStore store;
+        postSale();
+        db::exec(u"DELETE FROM t_vip"_s);
+        const auto receipt = output::reprintReceipt(saleNumber, output::ReceiptMode::Small, u"店长"_s);
+        QVERIFY(receipt);
+        const QString text = printed(*receipt, u"deleted-member"_s);
+        QVERIFY(text.contains(u"会员卡号："_s));
+        QVERIFY(text.contains(rowPattern({u"苹果"_s, u"2"_s, u"2.50"_s, u"5.00"_s})));
+        QVERIFY(text.contains(rowPattern({u"合计："_s, u"2.5"_s, u"10.625"_s})));
+    }
+
+    // The sale is posted before its receipt prints, so a missing printer is told and nothing else happens.
+    void missingPrinterIsTold()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a default printer");
+        TempStore store;
+        postSale();
+        MessageLog log;
+        QVERIFY(!output::printCheckoutReceipt(nullptr, saleNumber, output::ReceiptMode::Small));
+        QCOMPARE(log.texts(), QStringList{u"没有找到默认打印机，请先安装打印机并设为默认打印机！"_s});
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_saleentry WHERE fnumber = ?"_s, {saleNumber}).toInt(),
+                 2);
+    }
+
+    void documentReprintIsPreviewed()
+    {
+        TempStore store;
+        postSale();
+        MessageLog log;
+        QString shown;
+        whenModal([&shown](QWidget* dialog) {
+            shown = dialog->objectName();
+            screenshot(dialog, u"receipt-document-preview"_s);
+            dialog->close();
+        });
+        QVERIFY(output::printReprintReceipt(nullptr, saleNumber, output::ReceiptMode::Document));
+        QCOMPARE(shown, u"ReportPreview"_s);
+        QVERIFY(log.texts().isEmpty());
+    }
+
+    void unknownSaleIsToldInsteadOfPrinted()
+    {
+        TempStore store;
+        MessageLog log;
+        QVERIFY(!output::printReprintReceipt(nullptr, saleNumber, output::ReceiptMode::Document));
+        QCOMPARE(log.texts(), QStringList{u"没有找到该销售单！"_s});
+    }
+
+    void modeTexts_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("document");
+        QTest::newRow("small") << u"小票模式"_s << false;
+        QTest::newRow("document") << u"单据模式"_s << true;
+        QTest::newRow("nothing chosen") << QString() << false;
+    }
+    void modeTexts()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, document);
+        QCOMPARE(output::receiptModeOf(mode) == output::ReceiptMode::Document, document);
+    }
+};
+
+QTEST_MAIN(ReceiptsTest)
+#include "tst_receipts.moc"
