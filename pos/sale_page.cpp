@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/operator_session.h"
+#include "app/store_settings.h"
 #include "db/text_format.h"
 #include "goods/item_chooser.h"
 #include "members/member_chooser.h"
@@ -26,6 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString captionText = u"商品销售"_s;
+// The price columns stand out on peach.
+const QColor priceColumns(255, 214, 172);
 const QString cardLabel = u"会员卡号："_s;
 const QString nameLabel = u"姓名："_s;
 const QString levelLabel = u"等级："_s;
@@ -140,9 +143,9 @@ SalePage::SalePage(QWidget* parent)
                         {u"fcolor"_s, u"颜色"_s, 60},
                         {u"fsize"_s, u"规格"_s, 60},
                         {u"fqty"_s, u"数量"_s, 60, {}, true},
-                        {u"fysaleprice"_s, u"原价"_s, 70, u"0.00"_s},
-                        {u"fzhekou"_s, u"折扣"_s, 60, u"0.00"_s},
-                        {u"fsaleprice"_s, u"售价"_s, 70, u"0.00"_s},
+                        {u"fysaleprice"_s, u"原价"_s, 70, u"0.00"_s, false, priceColumns},
+                        {u"fzhekou"_s, u"折扣"_s, 60, u"0.00"_s, false, priceColumns},
+                        {u"fsaleprice"_s, u"售价"_s, 70, u"0.00"_s, false, priceColumns},
                         {u"fallmoney"_s, u"售价小计"_s, 80, u"0.00"_s, true},
                         {u"fifjifen"_s, u"积分否"_s, 60}});
     body()->addWidget(m_grid, 1);
@@ -197,6 +200,11 @@ SalePage::SalePage(QWidget* parent)
         if (auto* main = qobject_cast<MainWindow*>(window()))
             main->runAction(u"lock"_s);
     });
+}
+
+void SalePage::sessionStarted()
+{
+    setCaption(StoreSettings::current().fname + captionText);
 }
 
 bool SalePage::enter()

@@ -24,6 +24,8 @@ public:
 
     // Opening the page from its function button starts a new sale.
     bool enter() override;
+    // The heading names the shop: shop name + "商品销售".
+    void sessionStarted() override;
     // A fresh number, today's date, no member shown and an empty cart.
     void newSale();
 

@@ -110,6 +110,7 @@ private Q_SLOTS:
         QCOMPARE(f.shown(u"Label19"_s), number);
         QCOMPARE(child<QDateEdit>(f.page, u"DateTimePicker1"_s)->date(), QDate::currentDate());
         QCOMPARE(f.shown(u"LEDFontNum1"_s), u"0.00"_s);
+        QCOMPARE(f.page->caption(), StoreSettings::current().fname + u"商品销售"_s);
 
         f.member();
         QCOMPARE(f.shown(u"Label4"_s), u"张三"_s);

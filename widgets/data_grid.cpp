@@ -80,6 +80,8 @@ public:
             return text::masked(raw(index.row(), index.column()), column.format);
         case Qt::EditRole:
             return raw(index.row(), index.column());
+        case Qt::BackgroundRole:
+            return column.background.isValid() ? QVariant(column.background) : QVariant();
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::AlignVCenter |
                                        (isNumericFormat(column.format) ? Qt::AlignRight : Qt::AlignLeft));

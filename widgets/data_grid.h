@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 
+#include <QColor>
 #include <QList>
 #include <QWidget>
 
@@ -19,6 +20,7 @@ struct GridColumn
     int width = 90;
     QString format{};
     bool sum = false;
+    QColor background{}; // cells of this column on a colour of their own
 };
 
 // The list widget of every screen: titles centred on sky blue, whole-row selection, cell lines,

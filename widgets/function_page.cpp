@@ -22,3 +22,8 @@ QString FunctionPage::caption() const
 {
     return m_caption->text();
 }
+
+void FunctionPage::setCaption(const QString& caption)
+{
+    m_caption->setText(caption);
+}

@@ -15,6 +15,7 @@ public:
 
     QString key() const { return m_key; }
     QString caption() const;
+    void setCaption(const QString& caption);
 
     // Prepares the page each time its function button opens it (a new sale, a fresh query...).
     // Returns false when the function shows a dialog instead of the page.
