@@ -1,5 +1,8 @@
 #include "db/text_format.h"
 
+#include <QStringEncoder>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +59,41 @@ QString masked(const QVariant& value, const QString& mask)
     if (mask == u"0"_s)
         return whole(value.toDouble());
     return value.toString();
+}
+
+namespace {
+// ICU's GBK is the Windows one (the euro sign is 0x80); GB18030 writes every GBK character with the same
+// bytes, so it stands in where GBK is missing.
+QStringEncoder& gbkEncoder()
+{
+    thread_local QStringEncoder encoder = [] {
+        for (const char* name : {"GBK", "GB18030"}) {
+            QStringEncoder candidate(name, QStringConverter::Flag::Stateless);
+            if (candidate.isValid())
+                return candidate;
+        }
+        return QStringEncoder();
+    }();
+    return encoder;
+}
+} // namespace
+
+bool gbkAvailable()
+{
+    return gbkEncoder().isValid();
+}
+
+QByteArray gbk(QStringView text)
+{
+    // Item numbers, dates and field names are plain ASCII, which GBK keeps byte for byte.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
+    if (gbkEncoder().isValid())
+        return gbkEncoder().encode(text);
+    QByteArray bytes;
+    for (const QChar c : text)
+        bytes += c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?';
+    return bytes;
 }
 
 bool parseNumber(const QString& typed, double* value)

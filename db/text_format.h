@@ -23,6 +23,10 @@ QString longDate(const QDate& date);
 // A value under a display mask, as lists and slips show it: "" (as stored, decimals in their
 // shortest text), "0.00", "#,##0.00", "0". NULL shows as an empty text.
 QString masked(const QVariant& value, const QString& mask);
+// Text in the shop's Windows code page (GBK), as spreadsheet files and receipt printers take it.
+// Characters it cannot write become "?"; gbkAvailable() tells whether a converter exists at all.
+QByteArray gbk(QStringView text);
+bool gbkAvailable();
 // A typed number: trimmed text, "." as separator. Returns false for anything that is not a number.
 bool parseNumber(const QString& typed, double* value);
 

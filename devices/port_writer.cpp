@@ -1,10 +1,11 @@
 #include "devices/port_writer.h"
 
+#include "db/text_format.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringEncoder>
 
 #include <cerrno>
 #include <cstring>
@@ -27,18 +28,6 @@ constexpr int deviceWaitMilliseconds = 2000;
 QString systemReason(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// The test text in the code page the shop's receipt printers print Chinese in. GB18030 writes every GBK
-// character with the same bytes, so it stands in where GBK is missing.
-QByteArray printerBytes(const QString& text)
-{
-    for (const char* name : {"GBK", "GB18030"}) {
-        QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
-        if (encoder.isValid())
-            return encoder.encode(text);
-    }
-    return text.toUtf8();
 }
 
 } // namespace
@@ -130,7 +119,7 @@ Outcome testReceiptPrinter(const QString& port, const QString& text)
 {
     if (text.isEmpty())
         return Outcome::refused(emptyTestText);
-    if (!writeToPort(port, printerBytes(text), nullptr))
+    if (!writeToPort(port, text::gbk(text), nullptr))
         return Outcome::refused(printFailedText);
     return Outcome::done();
 }

@@ -1,9 +1,10 @@
 #include "output/spreadsheet_writer.h"
 
+#include "db/text_format.h"
+
 #include "db/values.h"
 
 #include <QSaveFile>
-#include <QStringEncoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -89,36 +90,26 @@ void appendLabel(QByteArray& out, CellPosition at, const QByteArray& text)
     appendRecord(out, Label, {at.row, at.column, 0, static_cast<quint16>(text.size())}, text);
 }
 
-// Texts in the shop's Windows code page. ICU's GBK is the Windows one (the euro sign is 0x80); GB18030
-// writes every GBK character with the same bytes, so it stands in where GBK is missing.
+// Texts in the shop's Windows code page, cut to what one cell holds.
 class GbkText
 {
 public:
-    GbkText()
-    {
-        for (const char* name : {"GBK", "GB18030"}) {
-            m_encoder = QStringEncoder(name, QStringConverter::Flag::Stateless);
-            if (m_encoder.isValid())
-                break;
-        }
-    }
-
-    bool available() const { return m_encoder.isValid(); }
+    bool available() const { return text::gbkAvailable(); }
 
     // The bytes of text, cut at a character boundary when they do not fit one cell.
-    QByteArray cellBytes(QStringView text)
+    QByteArray cellBytes(QStringView words)
     {
-        QByteArray bytes = encode(text);
+        QByteArray bytes = text::gbk(words);
         if (bytes.size() <= spreadsheetMaxTextBytes)
             return bytes;
         // Only an oversized memo ends up here, so going one character at a time costs nothing that
         // matters, and it is the only way to be sure no double-byte character loses its second half.
         QByteArray kept;
-        for (qsizetype i = 0; i < text.size();) {
+        for (qsizetype i = 0; i < words.size();) {
             const bool pair =
-                text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+                words[i].isHighSurrogate() && i + 1 < words.size() && words[i + 1].isLowSurrogate();
             const qsizetype length = pair ? 2 : 1;
-            const QByteArray character = encode(text.mid(i, length));
+            const QByteArray character = text::gbk(words.mid(i, length));
             if (kept.size() + character.size() > spreadsheetMaxTextBytes)
                 break;
             kept += character;
@@ -126,22 +117,6 @@ public:
         }
         return kept;
     }
-
-private:
-    QByteArray encode(QStringView text)
-    {
-        // Item numbers, dates and field names are plain ASCII, which GBK keeps byte for byte.
-        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
-            return text.toLatin1();
-        if (m_encoder.isValid())
-            return m_encoder.encode(text);
-        QByteArray bytes;
-        for (const QChar c : text)
-            bytes += c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?';
-        return bytes;
-    }
-
-    QStringEncoder m_encoder;
 };
 
 std::optional<qint64> wholeNumber(const QVariant& value)
