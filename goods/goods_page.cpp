@@ -6,6 +6,7 @@
 #include "goods/item_list_box.h"
 #include "goods/items.h"
 #include "output/list_output_dialog.h"
+#include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
 
@@ -31,16 +32,6 @@ const QString gridHint = u"双击或按回车键确认选择"_s;
 const QString noRowsText = u"没有显示的记录！"_s;
 const QString deleteQuestion = u"您确定要删除该条记录吗?"_s;
 const QString listTitle = u"商品档案明细表"_s;
-
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& name)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    return b;
-}
 
 QList<GridColumn> goodsColumns()
 {
@@ -71,13 +62,13 @@ GoodsPage::GoodsPage(QWidget* parent)
     m_text->setObjectName(u"Edit9"_s);
     m_grid->setToolTip(gridHint);
 
-    auto* add = toolButton(this, addText, u"SpeedButton42"_s);
-    auto* edit = toolButton(this, editText, u"SpeedButton43"_s);
-    auto* remove = toolButton(this, deleteText, u"SpeedButton44"_s);
-    auto* categories = toolButton(this, categoriesText, u"SpeedButton45"_s);
-    auto* find = toolButton(this, searchText, u"SpeedButton47"_s);
-    auto* print = toolButton(this, printText, u"SpeedButton49"_s);
-    auto* exporting = toolButton(this, exportText, u"SpeedButton50"_s);
+    auto* add = makePageButton(this, addText, u"SpeedButton42"_s);
+    auto* edit = makePageButton(this, editText, u"SpeedButton43"_s);
+    auto* remove = makePageButton(this, deleteText, u"SpeedButton44"_s);
+    auto* categories = makePageButton(this, categoriesText, u"SpeedButton45"_s);
+    auto* find = makePageButton(this, searchText, u"SpeedButton47"_s);
+    auto* print = makePageButton(this, printText, u"SpeedButton49"_s);
+    auto* exporting = makePageButton(this, exportText, u"SpeedButton50"_s);
     // The actions run along the top; the search row sits under them, above the tree and the list.
     auto* actions = new QHBoxLayout;
     for (QToolButton* b : {add, edit, remove, categories, print, exporting})

@@ -2,6 +2,7 @@
 
 #include "goods/item_list_box.h"
 #include "goods/items.h"
+#include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
 
@@ -26,14 +27,6 @@ std::function<void()>& addItemAction()
 {
     static std::function<void()> action;
     return action;
-}
-
-QPushButton* button(QWidget* parent, const QString& text, const QString& name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QList<GridColumn> chooserColumns()
@@ -61,9 +54,9 @@ ItemChooser::ItemChooser(QWidget* parent)
     m_mode->hide();
     m_grid->setToolTip(gridHint);
 
-    auto* find = button(this, searchText, u"SearchButton"_s);
-    auto* add = button(this, addText, u"AddItemButton"_s);
-    auto* close = button(this, closeText, u"CloseButton"_s);
+    auto* find = makeDialogButton(this, searchText, u"SearchButton"_s);
+    auto* add = makeDialogButton(this, addText, u"AddItemButton"_s);
+    auto* close = makeDialogButton(this, closeText, u"CloseButton"_s);
     auto* row = new QHBoxLayout;
     row->addWidget(m_field);
     row->addWidget(m_text, 1);

@@ -1,6 +1,7 @@
 #include "goods/item_editor.h"
 
 #include "goods/number_rule_dialog.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QCheckBox>
@@ -62,14 +63,6 @@ QDoubleSpinBox* moneyField(QWidget* parent, const QString& name)
     return field;
 }
 
-QPushButton* button(QWidget* parent, const QString& text, const QString& name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 void refill(QComboBox* box, const QStringList& values)
 {
     const QString text = box->currentText();
@@ -105,8 +98,8 @@ ItemEditor::ItemEditor(QWidget* parent)
 
     auto* group = new QGroupBox(groupText, this);
     auto* grid = new QGridLayout(group);
-    auto* propose = button(group, proposeText, u"ProposeButton"_s);
-    auto* rule = button(group, ruleText, u"RuleButton"_s);
+    auto* propose = makeDialogButton(group, proposeText, u"ProposeButton"_s);
+    auto* rule = makeDialogButton(group, ruleText, u"RuleButton"_s);
     auto label = [group](const QString& text) {
         auto* l = new QLabel(text, group);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -150,8 +143,8 @@ ItemEditor::ItemEditor(QWidget* parent)
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    auto* save = button(this, saveText, u"SaveButton"_s);
-    auto* close = button(this, closeText, u"CloseButton"_s);
+    auto* save = makeDialogButton(this, saveText, u"SaveButton"_s);
+    auto* close = makeDialogButton(this, closeText, u"CloseButton"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);

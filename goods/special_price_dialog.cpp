@@ -3,6 +3,7 @@
 #include "db/text_format.h"
 #include "goods/item_chooser.h"
 #include "goods/special_prices.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QDateEdit>
@@ -40,21 +41,13 @@ QLabel* valueLabel(QWidget* parent, const QString& name)
     return label;
 }
 
-QDateEdit* dateField(QWidget* parent, const QString& name)
-{
-    auto* field = new QDateEdit(parent);
-    field->setObjectName(name);
-    field->setCalendarPopup(true);
-    field->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return field;
-}
 } // namespace
 
 SpecialPriceDialog::SpecialPriceDialog(QWidget* parent)
     : QDialog(parent), m_number(valueLabel(this, u"bsSkinLabel1"_s)),
       m_name(valueLabel(this, u"bsSkinLabel2"_s)), m_price(valueLabel(this, u"bsSkinLabel3"_s)),
-      m_special(new QDoubleSpinBox(this)), m_first(dateField(this, u"DateEdit1"_s)),
-      m_last(dateField(this, u"DateEdit2"_s)), m_chooser(new ItemChooser(this))
+      m_special(new QDoubleSpinBox(this)), m_first(makeDateField(this, u"DateEdit1"_s)),
+      m_last(makeDateField(this, u"DateEdit2"_s)), m_chooser(new ItemChooser(this))
 {
     setObjectName(u"TForm50"_s);
     setWindowTitle(captionText);

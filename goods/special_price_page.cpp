@@ -3,6 +3,7 @@
 #include "goods/special_price_dialog.h"
 #include "goods/special_prices.h"
 #include "output/list_output_dialog.h"
+#include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
 
@@ -27,14 +28,6 @@ const QString deleteQuestion = u"您确定要删除该条记录吗?"_s;
 const QString printTitle = u"特价商品清单"_s;
 const QString exportName = u"特价商品资料"_s;
 
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& name)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setAutoRaise(true);
-    return b;
-}
 } // namespace
 
 SpecialPricePage::SpecialPricePage(QWidget* parent)
@@ -58,11 +51,11 @@ SpecialPricePage::SpecialPricePage(QWidget* parent)
                         {u"ftejia"_s, u"特价"_s, 70, u"0.00"_s, true},
                         {u"fdate1"_s, u"开始日期"_s, 90},
                         {u"fdate2"_s, u"结束日期"_s, 90}});
-    auto* entry = toolButton(this, entryText, u"SpeedButton89"_s);
-    auto* exporting = toolButton(this, exportText, u"SpeedButton109"_s);
-    auto* remove = toolButton(this, deleteText, u"SpeedButton110"_s);
-    auto* print = toolButton(this, printText, u"SpeedButton112"_s);
-    auto* find = toolButton(this, searchText, u"SpeedButton114"_s);
+    auto* entry = makePageButton(this, entryText, u"SpeedButton89"_s);
+    auto* exporting = makePageButton(this, exportText, u"SpeedButton109"_s);
+    auto* remove = makePageButton(this, deleteText, u"SpeedButton110"_s);
+    auto* print = makePageButton(this, printText, u"SpeedButton112"_s);
+    auto* find = makePageButton(this, searchText, u"SpeedButton114"_s);
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_field);
     bar->addWidget(m_text);

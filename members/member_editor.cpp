@@ -1,5 +1,6 @@
 #include "members/member_editor.h"
 
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
@@ -42,10 +43,8 @@ const QDate noDate(1900, 1, 1);
 
 QDateEdit* dateField(QWidget* parent, const QString& name)
 {
-    auto* field = new QDateEdit(parent);
-    field->setObjectName(name);
-    field->setDisplayFormat(u"yyyy-MM-dd"_s);
-    field->setCalendarPopup(true);
+    // A date may be left empty: the earliest date stands for "none" and shows blank.
+    QDateEdit* field = makeDateField(parent, name);
     field->setMinimumDate(noDate);
     field->setSpecialValueText(u" "_s);
     return field;

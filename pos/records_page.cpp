@@ -3,6 +3,7 @@
 #include "output/list_output_dialog.h"
 #include "output/receipt_printer.h"
 #include "pos/sales_records.h"
+#include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
 
@@ -36,29 +37,12 @@ const QString linesTitle = u"商品销售明细表"_s;
 const QString documentsTitle = u"商品销售统计表"_s;
 const QString exportName = u"商品销售清单"_s;
 
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& name)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setAutoRaise(true);
-    return b;
-}
-
-QDateEdit* dateField(QWidget* parent, const QString& name)
-{
-    auto* field = new QDateEdit(parent);
-    field->setObjectName(name);
-    field->setCalendarPopup(true);
-    field->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return field;
-}
 } // namespace
 
 RecordsPage::RecordsPage(QWidget* parent)
-    : FunctionPage(u"records"_s, captionText, parent), m_from(dateField(this, u"DateTimePicker2"_s)),
-      m_to(dateField(this, u"DateTimePicker3"_s)), m_field(new QComboBox(this)), m_text(new QLineEdit(this)),
-      m_documents(new DataGrid(this)), m_lines(new DataGrid(this))
+    : FunctionPage(u"records"_s, captionText, parent), m_from(makeDateField(this, u"DateTimePicker2"_s)),
+      m_to(makeDateField(this, u"DateTimePicker3"_s)), m_field(new QComboBox(this)),
+      m_text(new QLineEdit(this)), m_documents(new DataGrid(this)), m_lines(new DataGrid(this))
 {
     m_field->setObjectName(u"ComboBox1"_s);
     m_field->addItems({records::byNumberText, records::byCardText, records::byWorkerText});
@@ -85,14 +69,14 @@ RecordsPage::RecordsPage(QWidget* parent)
                          {u"fallmoney"_s, u"金额"_s, 90, u"0.00"_s, true}});
     m_lines->setFooterVisible(true);
 
-    auto* find = toolButton(this, searchText, u"SpeedButton12"_s);
-    auto* findAll = toolButton(this, searchAllText, u"SpeedButton99"_s);
-    auto* remove = toolButton(this, deleteText, u"SpeedButton15"_s);
-    auto* smallReceipt = toolButton(this, smallReceiptText, u"SpeedButton16"_s);
-    auto* documentReceipt = toolButton(this, documentReceiptText, u"SpeedButton118"_s);
-    auto* printLines = toolButton(this, printLinesText, u"SpeedButton17"_s);
-    auto* printDocuments = toolButton(this, printDocumentsText, u"SpeedButton18"_s);
-    auto* exporting = toolButton(this, exportText, u"SpeedButton19"_s);
+    auto* find = makePageButton(this, searchText, u"SpeedButton12"_s);
+    auto* findAll = makePageButton(this, searchAllText, u"SpeedButton99"_s);
+    auto* remove = makePageButton(this, deleteText, u"SpeedButton15"_s);
+    auto* smallReceipt = makePageButton(this, smallReceiptText, u"SpeedButton16"_s);
+    auto* documentReceipt = makePageButton(this, documentReceiptText, u"SpeedButton118"_s);
+    auto* printLines = makePageButton(this, printLinesText, u"SpeedButton17"_s);
+    auto* printDocuments = makePageButton(this, printDocumentsText, u"SpeedButton18"_s);
+    auto* exporting = makePageButton(this, exportText, u"SpeedButton19"_s);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(fromText, this));

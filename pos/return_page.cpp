@@ -5,6 +5,7 @@
 #include "members/member_chooser.h"
 #include "pos/return_line_dialog.h"
 #include "pos/returns.h"
+#include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
 
@@ -31,15 +32,6 @@ const QString deleteText = u"删除(&D)"_s;
 const QString clearText = u"清除商品(&A)"_s;
 const QString modifyText = u"修改信息(&E)"_s;
 const QString confirmText = u"确认退货(&F)"_s;
-
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& name)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 QLabel* valueLabel(QWidget* parent, const QString& name, int width)
 {
@@ -76,14 +68,14 @@ ReturnPage::ReturnPage(QWidget* parent)
                         {u"fsaleprice"_s, u"单价"_s, 80, u"0.00"_s},
                         {u"fallmoney"_s, u"金额"_s, 90, u"0.00"_s, true}});
 
-    auto* memberButton = toolButton(this, chooseText, u"SpeedButton10"_s);
+    auto* memberButton = makePageButton(this, chooseText, u"SpeedButton10"_s);
     memberButton->setToolTip(chooseText);
-    auto* itemButton = toolButton(this, chooseText, u"SpeedButton6"_s);
+    auto* itemButton = makePageButton(this, chooseText, u"SpeedButton6"_s);
     itemButton->setToolTip(chooseText);
-    auto* deleteButton = toolButton(this, deleteText, u"SpeedButton7"_s);
-    auto* clearButton = toolButton(this, clearText, u"SpeedButton9"_s);
-    auto* modifyButton = toolButton(this, modifyText, u"SpeedButton100"_s);
-    auto* confirmButton = toolButton(this, confirmText, u"SpeedButton11"_s);
+    auto* deleteButton = makePageButton(this, deleteText, u"SpeedButton7"_s);
+    auto* clearButton = makePageButton(this, clearText, u"SpeedButton9"_s);
+    auto* modifyButton = makePageButton(this, modifyText, u"SpeedButton100"_s);
+    auto* confirmButton = makePageButton(this, confirmText, u"SpeedButton11"_s);
 
     m_card->setMinimumWidth(130);
     m_item->setMinimumWidth(170);

@@ -9,6 +9,7 @@
 #include "pos/checkout_dialog.h"
 #include "pos/discount_dialog.h"
 #include "pos/line_price_dialog.h"
+#include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
 
@@ -59,15 +60,12 @@ const QString emptyQuantityText = u"0"_s;
 const QString salePrefix = u"XS"_s;
 const QString chooserMode = u"sale"_s;
 
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& name)
+// The counter's buttons never take the focus from the fields the scanner types into.
+QToolButton* counterButton(QWidget* parent, const QString& text, const QString& name)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
+    QToolButton* button = makePageButton(parent, text, name);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
 }
 
 QLabel* valueLabel(QWidget* parent, const QString& name, int width)
@@ -105,9 +103,9 @@ SalePage::SalePage(QWidget* parent)
         u"background: #800000; color: #ffff00; font-family: monospace; font-size: 30px; "
         u"font-weight: bold; padding: 2px 10px;"_s);
 
-    auto* chooseMemberButton = toolButton(this, chooseText, u"SpeedButton29"_s);
+    auto* chooseMemberButton = counterButton(this, chooseText, u"SpeedButton29"_s);
     chooseMemberButton->setToolTip(chooseText);
-    auto* chooseItemButton = toolButton(this, chooseText, u"SpeedButton30"_s);
+    auto* chooseItemButton = counterButton(this, chooseText, u"SpeedButton30"_s);
     chooseItemButton->setToolTip(chooseText);
 
     auto* rows = new QGridLayout;
@@ -157,12 +155,12 @@ SalePage::SalePage(QWidget* parent)
     bottom->addWidget(new QLabel(quantityLabel, this));
     bottom->addWidget(m_quantity);
     bottom->addStretch();
-    auto* discountButton = toolButton(this, discountText, u"SpeedButton34"_s);
-    auto* modifyButton = toolButton(this, modifyText, u"SpeedButton37"_s);
-    auto* deleteButton = toolButton(this, deleteText, u"SpeedButton38"_s);
-    auto* checkoutButton = toolButton(this, checkoutText, u"SpeedButton31"_s);
-    auto* clearButton = toolButton(this, clearText, u"SpeedButton35"_s);
-    auto* lockButton = toolButton(this, lockText, u"SpeedButton32"_s);
+    auto* discountButton = counterButton(this, discountText, u"SpeedButton34"_s);
+    auto* modifyButton = counterButton(this, modifyText, u"SpeedButton37"_s);
+    auto* deleteButton = counterButton(this, deleteText, u"SpeedButton38"_s);
+    auto* checkoutButton = counterButton(this, checkoutText, u"SpeedButton31"_s);
+    auto* clearButton = counterButton(this, clearText, u"SpeedButton35"_s);
+    auto* lockButton = counterButton(this, lockText, u"SpeedButton32"_s);
     for (QToolButton* b :
          {discountButton, modifyButton, deleteButton, checkoutButton, clearButton, lockButton})
         bottom->addWidget(b);

@@ -1,0 +1,34 @@
+#include "widgets/controls.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+QToolButton* makePageButton(QWidget* parent, const QString& text, const QString& objectName)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QPushButton* makeDialogButton(QWidget* parent, const QString& text, const QString& objectName)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QDateEdit* makeDateField(QWidget* parent, const QString& objectName)
+{
+    auto* field = new QDateEdit(parent);
+    field->setObjectName(objectName);
+    field->setCalendarPopup(true);
+    field->setDisplayFormat(u"yyyy-MM-dd"_s);
+    return field;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QDateEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// The small controls every page and dialog builds, made one way so they look and behave alike.
+
+// A flat text button of a page's button row ("★ 增加", "★ 打印"…).
+QToolButton* makePageButton(QWidget* parent, const QString& text, const QString& objectName);
+// A dialog button that Enter in a field does not press by accident.
+QPushButton* makeDialogButton(QWidget* parent, const QString& text, const QString& objectName);
+// A date field with a calendar, showing dates as the database keeps them (yyyy-MM-dd).
+QDateEdit* makeDateField(QWidget* parent, const QString& objectName);
