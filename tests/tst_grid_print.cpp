@@ -2,6 +2,7 @@
 #include "output/grid_report.h"
 #include "output/list_output_dialog.h"
 #include "output/spreadsheet_writer.h"
+#include "support/pdf_text.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
 
@@ -50,41 +51,6 @@ void setUpGrid(DataGrid& grid, int rowCount)
     }
     grid.setTable(table);
     grid.view()->setColumnHidden(4, true);
-}
-
-// The text of a PDF as laid out on its pages; pages end with a form feed.
-QString pdfText(const QString& pdf)
-{
-    QProcess reader;
-    reader.start(u"pdftotext"_s, {u"-layout"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
-        return {};
-    // The CJK faces share one glyph between an ideograph and its look-alike radical, and the PDF maps it
-    // back to the radical ("⾦" for "金"); the radical's compatibility form is the ideograph.
-    QString text = QString::fromUtf8(reader.readAllStandardOutput());
-    for (QChar& c : text) {
-        if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)
-            c = QString(c).normalized(QString::NormalizationForm_KC).front();
-    }
-    return text;
-}
-
-QStringList pagesOf(const QString& text)
-{
-    QStringList pages = text.split(u'\f');
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-// A row of cells in a line of the laid-out text: the texts in this order, blanks between them.
-QRegularExpression rowPattern(const QStringList& cells)
-{
-    QStringList escaped;
-    for (const QString& c : cells)
-        escaped << QRegularExpression::escape(c);
-    return QRegularExpression(u"(^|\\s)"_s + escaped.join(u"\\s+"_s) + u"(\\s|$)"_s,
-                              QRegularExpression::MultilineOption);
 }
 
 const QString totalsCaption = u"合\\s+计"_s;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+// Reading printouts back: the text of a PDF as pdftotext lays it out (pages end with a form feed),
+// with the look-alike characters the CJK faces map their glyphs to folded back to the ideographs.
+// Empty when pdftotext is missing or fails.
+QString pdfText(const QString& pdf);
+// The pages of such a text, without the empty tail.
+QStringList pagesOf(const QString& text);
+// The texts in this order on one line of the laid-out text, blanks between them.
+QRegularExpression rowPattern(const QStringList& cells);
