@@ -88,8 +88,9 @@ void whenModal(const std::function<void(QWidget* dialog)>& action)
     timer->setInterval(10);
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action, tries] {
-        // A dialog that never came must not answer for the next test.
-        if (++*tries > 300) {
+        // A dialog that never came (within 30 s, however loaded the machine) must not answer for the
+        // next test.
+        if (++*tries > 3000) {
             timer->stop();
             timer->deleteLater();
             QFAIL("no modal dialog came up");
