@@ -1,6 +1,7 @@
 #include "app/login_window.h"
 
 #include "app/navigation.h"
+#include "widgets/controls.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -70,10 +71,7 @@ LoginWindow::LoginWindow(QWidget* parent)
     form->addWidget(m_name, 1, 1);
     form->addWidget(new QLabel(passwordLabel, this), 2, 0);
     form->addWidget(m_password, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout* buttons = makeButtonRow({ok, quit});
     form->addLayout(buttons, 3, 0, 1, 2);
 
     auto* right = new QVBoxLayout;

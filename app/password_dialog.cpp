@@ -1,6 +1,7 @@
 #include "app/password_dialog.h"
 
 #include "app/login.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -45,10 +46,7 @@ PasswordDialog::PasswordDialog(QWidget* parent)
     ok->setObjectName(u"bsSkinButton1"_s);
     auto* quit = new QPushButton(quitText, this);
     quit->setObjectName(u"bsSkinButton2"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout* buttons = makeButtonRow({ok, quit});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_group);
     layout->addLayout(buttons);

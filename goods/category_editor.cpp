@@ -1,6 +1,7 @@
 #include "goods/category_editor.h"
 
 #include "goods/categories.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QFormLayout>
@@ -34,10 +35,7 @@ CategoryEditor::CategoryEditor(QWidget* parent) : QDialog(parent), m_name(new QL
     auto* close = new QPushButton(closeText, this);
     close->setObjectName(u"CloseButton"_s);
     close->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = makeButtonRow({save, close});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

@@ -145,10 +145,7 @@ ItemEditor::ItemEditor(QWidget* parent)
 
     auto* save = makeDialogButton(this, saveText, u"SaveButton"_s);
     auto* close = makeDialogButton(this, closeText, u"CloseButton"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = makeButtonRow({save, close});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

@@ -1,6 +1,7 @@
 #include "goods/number_rule_dialog.h"
 
 #include "goods/items.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
@@ -40,10 +41,7 @@ NumberRuleDialog::NumberRuleDialog(QWidget* parent)
     save->setObjectName(u"bsSkinButton1"_s);
     auto* close = new QPushButton(closeText, this);
     close->setObjectName(u"bsSkinButton2"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = makeButtonRow({save, close});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

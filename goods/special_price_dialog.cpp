@@ -92,10 +92,7 @@ SpecialPriceDialog::SpecialPriceDialog(QWidget* parent)
     auto* close = new QPushButton(closeText, this);
     close->setObjectName(u"bsSkinButton2"_s);
     close->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = makeButtonRow({ok, close});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(itemGroup);
     layout->addWidget(priceGroup);

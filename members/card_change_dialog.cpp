@@ -2,6 +2,7 @@
 
 #include "members/member_chooser.h"
 #include "members/members.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QGridLayout>
@@ -55,10 +56,7 @@ CardChangeDialog::CardChangeDialog(MemberChooser* chooser, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &CardChangeDialog::confirm);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = makeButtonRow({ok, close});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

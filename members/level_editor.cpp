@@ -1,5 +1,6 @@
 #include "members/level_editor.h"
 
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QDoubleSpinBox>
@@ -54,10 +55,7 @@ LevelEditor::LevelEditor(QWidget* parent)
     connect(save, &QPushButton::clicked, this, &LevelEditor::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = makeButtonRow({save, close});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

@@ -113,10 +113,7 @@ MemberEditor::MemberEditor(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &MemberEditor::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    QHBoxLayout* buttons = makeButtonRow({ok, quit});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

@@ -6,6 +6,7 @@
 #include "devices/pole_display.h"
 #include "devices/port_writer.h"
 #include "output/receipt_printer.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QCheckBox>
@@ -100,10 +101,7 @@ CheckoutDialog::CheckoutDialog(QWidget* parent)
     auto* cancel = new QPushButton(cancelText, this);
     cancel->setObjectName(u"bsSkinButton2"_s);
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = makeButtonRow({ok, cancel});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -1,6 +1,7 @@
 #include "pos/discount_dialog.h"
 
 #include "pos/cart.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QDoubleSpinBox>
@@ -42,10 +43,7 @@ DiscountDialog::DiscountDialog(QWidget* parent) : QDialog(parent), m_value(new Q
     auto* cancel = new QPushButton(cancelText, this);
     cancel->setObjectName(u"bsSkinButton2"_s);
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = makeButtonRow({ok, cancel});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -1,6 +1,7 @@
 #include "pos/line_price_dialog.h"
 
 #include "pos/cart.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QDoubleSpinBox>
@@ -59,10 +60,7 @@ LinePriceDialog::LinePriceDialog(QWidget* parent)
     auto* cancel = new QPushButton(cancelText, this);
     cancel->setObjectName(u"bsSkinButton2"_s);
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = makeButtonRow({ok, cancel});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

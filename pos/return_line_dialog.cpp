@@ -1,6 +1,7 @@
 #include "pos/return_line_dialog.h"
 
 #include "pos/returns.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QDoubleSpinBox>
@@ -52,10 +53,7 @@ ReturnLineDialog::ReturnLineDialog(QWidget* parent)
     ok->setDefault(true);
     auto* cancel = new QPushButton(cancelText, this);
     cancel->setObjectName(u"bsSkinButton2"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = makeButtonRow({ok, cancel});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

@@ -1,6 +1,7 @@
 #include "widgets/controls.h"
 
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -22,6 +23,15 @@ QPushButton* makeDialogButton(QWidget* parent, const QString& text, const QStrin
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
+}
+
+QHBoxLayout* makeButtonRow(std::initializer_list<QWidget*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget* button : buttons)
+        row->addWidget(button);
+    return row;
 }
 
 QDateEdit* makeDateField(QWidget* parent, const QString& objectName)

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QDateEdit;
+class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -13,5 +16,7 @@ class QWidget;
 QToolButton* makePageButton(QWidget* parent, const QString& text, const QString& objectName);
 // A dialog button that Enter in a field does not press by accident.
 QPushButton* makeDialogButton(QWidget* parent, const QString& text, const QString& objectName);
+// A dialog's buttons at the right end of a row, in this order.
+QHBoxLayout* makeButtonRow(std::initializer_list<QWidget*> buttons);
 // A date field with a calendar, showing dates as the database keeps them (yyyy-MM-dd).
 QDateEdit* makeDateField(QWidget* parent, const QString& objectName);
