@@ -18,11 +18,6 @@ QString dateText(const QDate& date)
     return date.toString(u"yyyy-MM-dd"_s);
 }
 
-QString dateTimeText(const QDateTime& moment)
-{
-    return moment.toString(u"yyyy-MM-dd HH:mm:ss"_s);
-}
-
 QDate dateOf(const QVariant& value)
 {
     return QDate::fromString(value.toString().left(10), u"yyyy-MM-dd"_s);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -20,7 +19,6 @@ inline int yesNoValue(bool yes)
 
 // Dates are kept as ISO texts, so comparing texts compares dates.
 QString dateText(const QDate& date);
-QString dateTimeText(const QDateTime& moment);
 QDate dateOf(const QVariant& value);
 
 } // namespace db
