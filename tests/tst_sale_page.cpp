@@ -284,6 +284,29 @@ private Q_SLOTS:
         QCOMPARE(f.shown(u"Label4"_s), u"张三"_s); // clearing the cart keeps the member
     }
 
+    // F10 on another page runs the sale page's checkout with its own checks, and with a cart it pays
+    // the sale started on the sale page.
+    void checkoutKeyWorksFromAnotherPage()
+    {
+        Fixture f;
+        QVERIFY(f.program.mainWindow()->runFunction(u"bsSkinButton12"_s));
+        f.program.pressKey(Qt::Key_F10);
+        QCOMPARE(f.program.log().texts(), QStringList{u"您还没有选择会员！"_s});
+        QCOMPARE(f.count(u"t_sale"_s), 0);
+
+        f.member();
+        f.scan(u"A02"_s);
+        QVERIFY(f.program.mainWindow()->runFunction(u"bsSkinButton4"_s));
+        whenModal([&](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), u"TForm37"_s);
+            click(dialog, u"bsSkinButton1"_s);
+        });
+        f.program.pressKey(Qt::Key_F10);
+        QCOMPARE(f.count(u"t_sale"_s), 1);
+        QCOMPARE(db::scalar(u"select fallmoney from t_sale"_s).toDouble(), 48.0);
+        QCOMPARE(f.program.mainWindow()->currentPageKey(), u"goods"_s);
+    }
+
     void checkoutRefusesShortPayment()
     {
         Fixture f;
