@@ -95,13 +95,7 @@ CheckoutDialog::CheckoutDialog(QWidget* parent)
     form->addRow(boxes);
     form->addRow(modeLabel, m_mode);
 
-    auto* ok = new QPushButton(okText, this);
-    ok->setObjectName(u"bsSkinButton1"_s);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(cancelText, this);
-    cancel->setObjectName(u"bsSkinButton2"_s);
-    cancel->setAutoDefault(false);
-    QHBoxLayout* buttons = makeButtonRow({ok, cancel});
+    const auto [ok, cancel, buttons] = makeConfirmButtons(this, okText, cancelText);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

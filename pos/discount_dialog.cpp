@@ -37,13 +37,7 @@ DiscountDialog::DiscountDialog(QWidget* parent) : QDialog(parent), m_value(new Q
     auto* form = new QFormLayout(group);
     form->addRow(valueLabel, m_value);
 
-    auto* ok = new QPushButton(okText, this);
-    ok->setObjectName(u"bsSkinButton1"_s);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(cancelText, this);
-    cancel->setObjectName(u"bsSkinButton2"_s);
-    cancel->setAutoDefault(false);
-    QHBoxLayout* buttons = makeButtonRow({ok, cancel});
+    const auto [ok, cancel, buttons] = makeConfirmButtons(this, okText, cancelText);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -54,13 +54,7 @@ LinePriceDialog::LinePriceDialog(QWidget* parent)
     form->addRow(priceLabel, m_price);
     form->addRow(discountLabel, m_discount);
 
-    auto* ok = new QPushButton(okText, this);
-    ok->setObjectName(u"bsSkinButton1"_s);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(cancelText, this);
-    cancel->setObjectName(u"bsSkinButton2"_s);
-    cancel->setAutoDefault(false);
-    QHBoxLayout* buttons = makeButtonRow({ok, cancel});
+    const auto [ok, cancel, buttons] = makeConfirmButtons(this, okText, cancelText);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

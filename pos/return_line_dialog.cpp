@@ -48,12 +48,7 @@ ReturnLineDialog::ReturnLineDialog(QWidget* parent)
     form->addRow(nameText, m_name);
     form->addRow(quantityText, m_quantity);
     form->addRow(priceText, m_price);
-    auto* ok = new QPushButton(okText, this);
-    ok->setObjectName(u"bsSkinButton1"_s);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(cancelText, this);
-    cancel->setObjectName(u"bsSkinButton2"_s);
-    QHBoxLayout* buttons = makeButtonRow({ok, cancel});
+    const auto [ok, cancel, buttons] = makeConfirmButtons(this, okText, cancelText);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

@@ -34,6 +34,15 @@ QHBoxLayout* makeButtonRow(std::initializer_list<QWidget*> buttons)
     return row;
 }
 
+ConfirmButtons makeConfirmButtons(QWidget* dialog, const QString& okText, const QString& cancelText)
+{
+    auto* ok = new QPushButton(okText, dialog);
+    ok->setObjectName(u"bsSkinButton1"_s);
+    ok->setDefault(true);
+    QPushButton* cancel = makeDialogButton(dialog, cancelText, u"bsSkinButton2"_s);
+    return {ok, cancel, makeButtonRow({ok, cancel})};
+}
+
 QDateEdit* makeDateField(QWidget* parent, const QString& objectName)
 {
     auto* field = new QDateEdit(parent);
