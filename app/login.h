@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/operator_session.h"
 #include "db/outcome.h"
+#include "session/operator_session.h"
 
 #include <QString>
 #include <QStringList>

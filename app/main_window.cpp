@@ -4,10 +4,11 @@
 #include "app/function_pages.h"
 #include "app/lock_dialog.h"
 #include "app/navigation.h"
-#include "app/operator_session.h"
 #include "app/password_dialog.h"
-#include "app/store_settings.h"
 #include "db/text_format.h"
+#include "session/maker.h"
+#include "session/operator_session.h"
+#include "session/store_settings.h"
 #include "widgets/function_page.h"
 #include "widgets/messages.h"
 
@@ -108,6 +109,7 @@ MainWindow::MainWindow(const QString& programDir, QWidget* parent)
             FunctionPage* page = createPage(function, m_content);
             m_pages.insert(function.page, page);
             m_content->addWidget(page);
+            connect(page, &FunctionPage::lockRequested, this, [this] { runAction(u"lock"_s); });
         }
         layout->addStretch();
         m_groupIndex.insert(group.objectName, m_functionColumn->addWidget(column));
@@ -200,7 +202,7 @@ QWidget* MainWindow::buildOverview()
     auto* slogan = new QLabel(navigation::slogan, m_overview);
     slogan->setObjectName(u"OverviewSlogan"_s);
     layout->addWidget(slogan);
-    auto* link = new QLabel(u"<a href=\"%1\">%1</a>"_s.arg(navigation::makerWeb), m_overview);
+    auto* link = new QLabel(u"<a href=\"%1\">%1</a>"_s.arg(maker::web), m_overview);
     link->setObjectName(u"OverviewLink"_s);
     link->setOpenExternalLinks(true);
     layout->addWidget(link);
@@ -345,9 +347,9 @@ void MainWindow::openLocal(const QString& what)
         if (what == u"help"_s) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(m_programDir).filePath(u"help.chm"_s)));
         } else if (what == u"web"_s) {
-            QDesktopServices::openUrl(QUrl(navigation::makerWeb));
+            QDesktopServices::openUrl(QUrl(maker::web));
         } else if (what == u"mail"_s) {
-            QUrl mail(u"mailto:"_s + navigation::makerMail);
+            QUrl mail(u"mailto:"_s + maker::mail);
             QUrlQuery query;
             query.addQueryItem(u"subject"_s, navigation::mailSubject);
             query.addQueryItem(u"body"_s, navigation::mailBody);

@@ -54,8 +54,6 @@ const QList<Menu>& menus();
 inline const QString title = QStringLiteral("澄川云舟店面管理系统-通用版");
 inline const QString trayHint = QStringLiteral("澄川云舟店面管理系统");
 inline const QString slogan = QStringLiteral("澄川软件带您完美启航，实现计算机信息化管理！");
-inline const QString makerWeb = QStringLiteral("https://cqstore.example.com");
-inline const QString makerMail = QStringLiteral("service@cqstore.example.com");
 inline const QString mailSubject = QStringLiteral("澄川云舟店面管理系统");
 inline const QString mailBody = QStringLiteral("澄川软件咨询服务中心：");
 inline const QString exitQuestion = QStringLiteral("您确定要退出系统吗?");

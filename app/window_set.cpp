@@ -4,10 +4,10 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
-#include "app/operator_session.h"
-#include "app/store_settings.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "session/operator_session.h"
+#include "session/store_settings.h"
 #include "widgets/messages.h"
 
 #include <QApplication>

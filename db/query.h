@@ -52,6 +52,14 @@ struct Table
     int rowCount() const { return static_cast<int>(rows.size()); }
 };
 
+// A statement with its bound values, not yet run: what a list is given, so that it can read the rows
+// as they are shown, sort them and sum them in the database.
+struct Query
+{
+    QString sql;
+    QVariantList params{};
+};
+
 // Runs a query and reads all its rows. Yes/no columns come back as the texts "True" and "False".
 Table select(const QString& sql, const QVariantList& params = {});
 

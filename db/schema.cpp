@@ -522,11 +522,29 @@ bool createAll(Runner& runner)
         if (!runner.run(sql, values))
             return false;
     }
+    return true;
+}
+
+// Runs the upgrade steps after version `from` and records the version reached.
+bool upgradeFrom(Runner& runner, int from)
+{
+    const QList<SchemaUpgrade>& steps = schemaUpgrades();
+    for (qsizetype i = from - 1; i < steps.size(); ++i) {
+        for (const QString& sql : steps.at(i).statements) {
+            if (!runner.run(sql))
+                return false;
+        }
+    }
     // A pragma takes no bound value; the version is our own constant.
-    return runner.run(u"PRAGMA user_version = %1"_s.arg(schemaVersion));
+    return runner.run(u"PRAGMA user_version = %1"_s.arg(schemaVersion()));
 }
 
 } // namespace
+
+int schemaVersion()
+{
+    return 1 + static_cast<int>(schemaUpgrades().size());
+}
 
 bool ensureSchema(QSqlDatabase& database, QString* error)
 {
@@ -539,12 +557,25 @@ bool ensureSchema(QSqlDatabase& database, QString* error)
     const QVariant version = runner.value(u"PRAGMA user_version"_s);
     if (!version.isValid())
         return refuse(runner.error());
-    if (version.toInt() == schemaVersion)
+    const int found = version.toInt();
+    if (found == schemaVersion())
         return true;
-    if (version.toInt() > schemaVersion)
+    if (found > schemaVersion())
         return refuse(newerVersionText);
-    if (version.toInt() != 0)
+    if (found < 0)
         return refuse(foreignFileText);
+    if (found > 0) {
+        if (!database.transaction())
+            return refuse(database.lastError().text());
+        const bool upgraded = upgradeFrom(runner, found);
+        runner.finish();
+        if (!upgraded || !database.commit()) {
+            const QString text = upgraded ? database.lastError().text() : runner.error();
+            database.rollback();
+            return refuse(text);
+        }
+        return true;
+    }
 
     // Version 0 is a new file, or one whose creation never finished; anything else without our
     // settings table belongs to another program and stays exactly as it is.
@@ -558,7 +589,7 @@ bool ensureSchema(QSqlDatabase& database, QString* error)
 
     if (!database.transaction())
         return refuse(database.lastError().text());
-    if (!createAll(runner)) {
+    if (!createAll(runner) || !upgradeFrom(runner, 1)) {
         runner.finish();
         database.rollback();
         return refuse(runner.error());

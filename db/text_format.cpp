@@ -96,10 +96,23 @@ QByteArray gbk(QStringView text)
     return bytes;
 }
 
+QString halfWidth(const QString& typed)
+{
+    QString out = typed;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(static_cast<char16_t>(u - 0xFEE0));
+        else if (u == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
 bool parseNumber(const QString& typed, double* value)
 {
     bool ok = false;
-    const double parsed = typed.trimmed().toDouble(&ok);
+    const double parsed = halfWidth(typed).trimmed().toDouble(&ok);
     if (ok && std::isfinite(parsed)) {
         if (value)
             *value = parsed;

@@ -27,7 +27,12 @@ QString masked(const QVariant& value, const QString& mask);
 // Characters it cannot write become "?"; gbkAvailable() tells whether a converter exists at all.
 QByteArray gbk(QStringView text);
 bool gbkAvailable();
-// A typed number: trimmed text, "." as separator. Returns false for anything that is not a number.
+// Full-width letters, digits and signs (what a Chinese input method types) as their ASCII twins, and
+// the ideographic space as a blank: "１２．５" reads "12.5", "Ａ－０１" reads "A-01". Codes typed this way
+// are stored and looked up in ASCII, because a scanner types ASCII.
+QString halfWidth(const QString& typed);
+// A typed number: trimmed text, "." as separator, full-width digits, point and minus read as ASCII.
+// Returns false for anything that is not a finite number.
 bool parseNumber(const QString& typed, double* value);
 
 } // namespace text

@@ -1,8 +1,8 @@
 #include "output/list_output_dialog.h"
 
-#include "app/navigation.h"
 #include "db/values.h"
 #include "output/spreadsheet_writer.h"
+#include "session/maker.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
 
@@ -45,7 +45,7 @@ output::GridReport gridReportOf(const DataGrid* grid, const QString& title)
 {
     output::GridReport report;
     report.title = title;
-    report.creditLine = creditPrefix + navigation::makerWeb + creditSuffix;
+    report.creditLine = creditPrefix + maker::web + creditSuffix;
     report.dateLine = printDatePrefix + db::dateText(QDate::currentDate());
 
     // Columns in the order the header shows them, leaving out any the list hides.

@@ -1,7 +1,7 @@
 #include "output/receipt_printer.h"
 
-#include "app/operator_session.h"
 #include "output/report_printer.h"
+#include "session/operator_session.h"
 #include "widgets/messages.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "output/receipts.h"
 
-#include "app/store_settings.h"
 #include "db/text_format.h"
+#include "session/store_settings.h"
 
 using namespace Qt::StringLiterals;
 

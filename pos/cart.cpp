@@ -1,8 +1,8 @@
 #include "pos/cart.h"
 
-#include "app/store_settings.h"
 #include "db/text_format.h"
 #include "db/values.h"
+#include "session/store_settings.h"
 
 #include <cmath>
 

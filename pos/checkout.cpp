@@ -1,11 +1,11 @@
 #include "pos/checkout.h"
 
-#include "app/store_settings.h"
 #include "db/query.h"
 #include "db/text_format.h"
 #include "db/transaction.h"
 #include "db/values.h"
 #include "pos/cart.h"
+#include "session/store_settings.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "pos/checkout_dialog.h"
 
-#include "app/store_settings.h"
 #include "db/text_format.h"
 #include "db/values.h"
 #include "devices/pole_display.h"
 #include "devices/port_writer.h"
 #include "output/receipt_printer.h"
+#include "session/store_settings.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 

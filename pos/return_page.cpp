@@ -1,10 +1,10 @@
 #include "pos/return_page.h"
 
-#include "app/operator_session.h"
 #include "goods/item_chooser.h"
 #include "members/member_chooser.h"
 #include "pos/return_line_dialog.h"
 #include "pos/returns.h"
+#include "session/operator_session.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"

@@ -1,14 +1,13 @@
 #include "pos/sale_page.h"
 
-#include "app/main_window.h"
-#include "app/operator_session.h"
-#include "app/store_settings.h"
 #include "db/text_format.h"
 #include "goods/item_chooser.h"
 #include "members/member_chooser.h"
 #include "pos/checkout_dialog.h"
 #include "pos/discount_dialog.h"
 #include "pos/line_price_dialog.h"
+#include "session/operator_session.h"
+#include "session/store_settings.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
@@ -194,10 +193,7 @@ SalePage::SalePage(QWidget* parent)
     connect(deleteButton, &QToolButton::clicked, this, &SalePage::deleteLine);
     connect(checkoutButton, &QToolButton::clicked, this, &SalePage::checkout);
     connect(clearButton, &QToolButton::clicked, this, &SalePage::clearCart);
-    connect(lockButton, &QToolButton::clicked, this, [this] {
-        if (auto* main = qobject_cast<MainWindow*>(window()))
-            main->runAction(u"lock"_s);
-    });
+    connect(lockButton, &QToolButton::clicked, this, &FunctionPage::lockRequested);
 }
 
 void SalePage::sessionStarted()

@@ -1,7 +1,7 @@
-#include "app/navigation.h"
 #include "output/grid_report.h"
 #include "output/list_output_dialog.h"
 #include "output/spreadsheet_writer.h"
+#include "session/maker.h"
 #include "support/pdf_text.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
         QVERIFY(text.contains(listTitle));
         QVERIFY(text.contains(rowPattern({u"商品编号"_s, u"商品名称"_s, u"数量"_s, u"金额"_s})));
-        QVERIFY(text.contains(u"澄川软件出品("_s + navigation::makerWeb + u")"_s));
+        QVERIFY(text.contains(u"澄川软件出品("_s + maker::web + u")"_s));
         QVERIFY(text.contains(u"打印日期："_s + today()));
         // Cells as the grid shows them, in its order, with the hidden column left out.
         const QRegularExpression rows[] = {rowPattern({u"A002"_s, u"香蕉"_s, u"1.5"_s, u"1234.50"_s}),

@@ -1,11 +1,11 @@
 #include "app/lock_dialog.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
-#include "app/operator_session.h"
 #include "app/password_dialog.h"
 #include "app/window_set.h"
 #include "db/query.h"
 #include "db/schema.h"
+#include "session/operator_session.h"
 #include "support/program.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 #include "app/navigation.h"
-#include "app/operator_session.h"
 #include "app/window_set.h"
 #include "db/query.h"
+#include "session/operator_session.h"
 #include "support/program.h"
 #include "widgets/function_page.h"
 

@@ -1,7 +1,7 @@
-#include "app/store_settings.h"
 #include "db/query.h"
 #include "output/receipt_printer.h"
 #include "output/receipts.h"
+#include "session/store_settings.h"
 #include "support/pdf_text.h"
 #include "support/program.h"
 #include "support/temp_store.h"

@@ -1,9 +1,9 @@
 #include "app/main_window.h"
-#include "app/store_settings.h"
 #include "db/query.h"
 #include "devices/port_writer.h"
 #include "pos/checkout_dialog.h"
 #include "pos/sale_page.h"
+#include "session/store_settings.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
 

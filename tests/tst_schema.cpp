@@ -171,7 +171,7 @@ void SchemaTest::objectHasItsColumns()
 void SchemaTest::freshDatabaseHoldsDefaultRows()
 {
     TempStore store;
-    QCOMPARE(db::scalar(u"pragma user_version"_s).toInt(), db::schemaVersion);
+    QCOMPARE(db::scalar(u"pragma user_version"_s).toInt(), db::schemaVersion());
 
     const db::Table com = db::select(u"select * from t_com"_s);
     QCOMPARE(com.rowCount(), 1);
@@ -233,7 +233,7 @@ void SchemaTest::halfMadeFileIsCompleted()
     db::close();
     QString error;
     QVERIFY2(db::open(store.databasePath(), &error), qPrintable(error));
-    QCOMPARE(db::scalar(u"pragma user_version"_s).toInt(), db::schemaVersion);
+    QCOMPARE(db::scalar(u"pragma user_version"_s).toInt(), db::schemaVersion());
     QCOMPARE(db::scalar(u"select count(*) from sqlite_master where name='view_sale'"_s).toInt(), 1);
     QCOMPARE(db::scalar(u"select fguize2 from t_itemguize where fid=1"_s).toString(), u"款号"_s);
     QCOMPARE(db::scalar(u"select fpsd from t_user where fid='000'"_s).toString(), u"4321"_s);
@@ -244,7 +244,7 @@ void SchemaTest::halfMadeFileIsCompleted()
 void SchemaTest::newerFileIsRefused()
 {
     TempStore store;
-    db::exec(u"pragma user_version=%1"_s.arg(db::schemaVersion + 1));
+    db::exec(u"pragma user_version=%1"_s.arg(db::schemaVersion() + 1));
     db::close();
     QString error;
     QVERIFY(!db::open(store.databasePath(), &error));

@@ -270,6 +270,11 @@ bool DataGrid::footerVisible() const
     return !m_footer->isHidden();
 }
 
+void DataGrid::setQuery(const db::Query& query)
+{
+    setTable(db::select(query.sql, query.params));
+}
+
 void DataGrid::setTable(const db::Table& table)
 {
     m_proxy->sort(-1);
@@ -284,6 +289,24 @@ void DataGrid::setTable(const db::Table& table)
 const db::Table& DataGrid::table() const
 {
     return m_model->table();
+}
+
+QStringList DataGrid::fields() const
+{
+    return table().fields;
+}
+
+QList<db::FieldKind> DataGrid::fieldKinds() const
+{
+    return table().kinds;
+}
+
+void DataGrid::forEachShownRow(const std::function<bool(const QVariantList& values)>& visit) const
+{
+    for (int row : shownOrder()) {
+        if (!visit(table().rows.at(row)))
+            return;
+    }
 }
 
 int DataGrid::rowCount() const
@@ -330,7 +353,7 @@ QStringList DataGrid::footerTexts() const
             texts << footerCaption;
         else if (m_columns.at(c).sum)
             texts << text::masked(m_model->sum(c),
-                                 m_columns.at(c).format.isEmpty() ? u"0.00"_s : m_columns.at(c).format);
+                                  m_columns.at(c).format.isEmpty() ? u"0.00"_s : m_columns.at(c).format);
         else
             texts << QString();
     }

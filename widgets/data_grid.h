@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QTableView;
 class QSortFilterProxyModel;
 class TableModel;
@@ -38,9 +40,21 @@ public:
     void setFooterVisible(bool visible);
     bool footerVisible() const;
 
-    // Replaces the rows; the previous sort order is dropped, as a fresh query would.
+    // Shows the rows of a query (throws db::Error when the database refuses it); the previous sort order
+    // is dropped. Lists of the database take this.
+    void setQuery(const db::Query& query);
+    // Replaces the rows with ones held in memory (work lists such as the sale cart); the previous sort
+    // order is dropped, as a fresh query would.
     void setTable(const db::Table& table);
     const db::Table& table() const;
+
+    // The fields of the rows and how each is kept (from the query's declared column types).
+    QStringList fields() const;
+    QList<db::FieldKind> fieldKinds() const;
+    // Walks every row in the order shown (all rows, not only those read so far), handing over the
+    // stored values in the order of fields(); stops early when visit returns false. Print and export
+    // walk the list this way.
+    void forEachShownRow(const std::function<bool(const QVariantList& values)>& visit) const;
 
     int rowCount() const;
     // The row of table() under the cursor, or -1 on an empty list.

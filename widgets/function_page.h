@@ -31,6 +31,8 @@ public:
 
 Q_SIGNALS:
     void functionKeyPressed(int key);
+    // The page asks the window to lock the screen (the sale page's "锁屏(F2)").
+    void lockRequested();
 
 protected:
     virtual void functionKey(int key) { Q_UNUSED(key) }

@@ -73,4 +73,9 @@ void error(QWidget* parent, const QString& text)
     box.exec();
 }
 
+void failure(QWidget* parent, const QString& detail)
+{
+    error(parent, detail.isEmpty() ? failureText : failureText + u"\n错误信息："_s + detail);
+}
+
 } // namespace messages

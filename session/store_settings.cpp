@@ -1,4 +1,4 @@
-#include "app/store_settings.h"
+#include "session/store_settings.h"
 
 #include "db/query.h"
 

@@ -1,4 +1,4 @@
-#include "app/operator_session.h"
+#include "session/operator_session.h"
 
 using namespace Qt::StringLiterals;
 
