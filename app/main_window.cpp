@@ -123,16 +123,15 @@ MainWindow::MainWindow(const QString& programDir, QWidget* parent)
 
     m_statusShop = new QLabel(this);
     m_statusShop->setObjectName(u"StatusShop"_s);
-    m_statusShop->setFixedWidth(450);
     m_statusDate = new QLabel(this);
     m_statusDate->setObjectName(u"StatusDate"_s);
-    m_statusDate->setFixedWidth(230);
     m_statusUser = new QLabel(this);
     m_statusUser->setObjectName(u"StatusUser"_s);
     statusBar()->setObjectName(u"bsSkinStatusBar1"_s);
-    statusBar()->addWidget(m_statusShop);
-    statusBar()->addWidget(m_statusDate);
-    statusBar()->addWidget(m_statusUser, 1);
+    // The panels share the bar in proportion, so it never holds the window wider than the screen.
+    statusBar()->addWidget(m_statusShop, 45);
+    statusBar()->addWidget(m_statusDate, 23);
+    statusBar()->addWidget(m_statusUser, 32);
 
     buildMenus();
     buildFunctionKeys();

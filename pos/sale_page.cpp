@@ -10,6 +10,7 @@
 #include "session/store_settings.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/flow_layout.h"
 #include "widgets/messages.h"
 
 #include <QDateEdit>
@@ -153,16 +154,19 @@ SalePage::SalePage(QWidget* parent)
     bottom->addSpacing(12);
     bottom->addWidget(new QLabel(quantityLabel, this));
     bottom->addWidget(m_quantity);
-    bottom->addStretch();
+    bottom->addSpacing(12);
     auto* discountButton = counterButton(this, discountText, u"SpeedButton34"_s);
     auto* modifyButton = counterButton(this, modifyText, u"SpeedButton37"_s);
     auto* deleteButton = counterButton(this, deleteText, u"SpeedButton38"_s);
     auto* checkoutButton = counterButton(this, checkoutText, u"SpeedButton31"_s);
     auto* clearButton = counterButton(this, clearText, u"SpeedButton35"_s);
     auto* lockButton = counterButton(this, lockText, u"SpeedButton32"_s);
+    // On a narrow counter screen the keys wrap under each other beside the amount due.
+    auto* keys = new FlowLayout(Qt::AlignRight);
     for (QToolButton* b :
          {discountButton, modifyButton, deleteButton, checkoutButton, clearButton, lockButton})
-        bottom->addWidget(b);
+        keys->addWidget(b);
+    bottom->addLayout(keys, 1);
     body()->addLayout(bottom);
 
     m_menu->setObjectName(u"PopupMenu2"_s);

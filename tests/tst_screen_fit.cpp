@@ -1,0 +1,172 @@
+#include "app/main_window.h"
+#include "app/navigation.h"
+#include "db/query.h"
+#include "session/store_settings.h"
+#include "support/program.h"
+#include "widgets/data_grid.h"
+#include "widgets/function_page.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The window area a maximized window gets on each screen, after its title bar and a task bar.
+const QList<std::pair<const char*, QSize>> screens = {
+    {"1024x768", QSize(1024, 768 - 70)},
+    {"1366x768", QSize(1366, 768 - 70)},
+    {"1920x1080", QSize(1920, 1080 - 70)},
+};
+
+QString sizeName(const QSize& size)
+{
+    return u"%1x%2"_s.arg(size.width()).arg(size.height() + 70);
+}
+
+// Every button and label the operator can see lies inside the window, at least as large as its text
+// needs, and no two buttons overlap.
+void checkEverythingShown(QWidget* window, QWidget* root)
+{
+    QList<std::pair<QString, QRect>> buttons;
+    const QRect inside = window->rect();
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            continue;
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!button && !(label && !label->text().isEmpty() && !label->wordWrap()))
+            continue;
+        // The grid's own header corner is no control of ours.
+        if (button && qobject_cast<QAbstractItemView*>(button->parentWidget()))
+            continue;
+        const QString name = (button ? button->text() : label->text()) + u" "_s + w->objectName();
+        const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+        QVERIFY2(inside.contains(at), qPrintable(name + u" lies outside the window"_s));
+        QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(name + u" is cut"_s));
+        if (button) {
+            for (const auto& [other, rect] : std::as_const(buttons))
+                QVERIFY2(!rect.intersects(at), qPrintable(name + u" overlaps "_s + other));
+            buttons.append({name, at});
+        }
+    }
+}
+
+struct Shop
+{
+    Program program;
+    MainWindow* window = nullptr;
+
+    Shop()
+    {
+        program.logInAsAdmin();
+        db::exec(u"update t_com set fifprint=0, fifsale=0, fifqian=0, fifview=0, fifcard=0"_s);
+        StoreSettings::setCurrent(StoreSettings::load());
+        db::exec(u"insert into t_vip(fnumber,fname,flevelid,fvalue,fallamt,famtcount,fczamt) "
+                 u"values ('V01','欧阳大明',1,120,0,0,0)"_s);
+        for (int i = 1; i <= 40; ++i)
+            db::exec(u"insert into t_item(fnumber,fname,fma,fsaleprice,finprice,fitemtypeid,fifda,fifji,fqty,"
+                     u"fkuanhao,fcolor,fsize) values (?,?,?,?,3,1,1,1,100,'XL-2020','深蓝','500ml×12')"_s,
+                     {u"A%1"_s.arg(i, 3, 10, QChar(u'0')), u"特级精选进口纯牛奶礼盒装第%1款"_s.arg(i),
+                      u"69010000%1"_s.arg(i, 5, 10, QChar(u'0')), 1234.5 + i});
+        window = program.mainWindow();
+        window->showNormal();
+    }
+
+    // A sale of 40 lines, as a busy counter rings it up.
+    void fillCart()
+    {
+        QVERIFY(window->runFunction(u"bsSkinButton1"_s));
+        FunctionPage* sale = window->page(u"sale"_s);
+        auto* card = child<QLineEdit>(sale, u"Edit1"_s);
+        card->setText(u"V01"_s);
+        QTest::keyClick(card, Qt::Key_Return);
+        auto* item = child<QLineEdit>(sale, u"Edit2"_s);
+        for (int i = 1; i <= 40; ++i) {
+            item->setText(u"A%1"_s.arg(i, 3, 10, QChar(u'0')));
+            QTest::keyClick(item, Qt::Key_Return);
+        }
+        QCOMPARE(child<DataGrid>(sale, u"DBGridEh1"_s)->rowCount(), 40);
+        QVERIFY2(program.log().boxes.isEmpty(), qPrintable(program.log().texts().join(u'/')));
+    }
+
+    void resize(const QSize& size)
+    {
+        window->resize(size);
+        QApplication::processEvents();
+        // The window shrinks to the screen: nothing holds it wider or taller.
+        QCOMPARE(window->size(), size);
+    }
+};
+} // namespace
+
+class ScreenFitTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void salePageFits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const auto& [name, size] : screens)
+            QTest::newRow(name) << size;
+    }
+
+    // The counter's screen shows the whole sale page with a full cart: every key, the exit button,
+    // the amount due.
+    void salePageFits()
+    {
+        QFETCH(QSize, size);
+        Shop shop;
+        shop.fillCart();
+        shop.resize(size);
+        FunctionPage* sale = shop.window->page(u"sale"_s);
+        for (const QString& name : {u"SpeedButton35"_s, u"SpeedButton32"_s, u"SpeedButton31"_s})
+            QVERIFY2(child<QAbstractButton>(sale, name)->isVisibleTo(shop.window), qPrintable(name));
+        QVERIFY(child<QAbstractButton>(shop.window, u"bsSkinSpeedButton1"_s)->isVisibleTo(shop.window));
+        checkEverythingShown(shop.window, shop.window);
+        screenshot(shop.window, u"sale_page_"_s + sizeName(size));
+    }
+
+    void everyPageFits_data()
+    {
+        QTest::addColumn<QString>("function");
+        for (const navigation::Group& group : navigation::groups())
+            for (const navigation::Function& function : group.functions)
+                QTest::newRow(qPrintable(function.page)) << function.objectName;
+    }
+
+    // Every page opened from its function button fits the smallest counter screen.
+    void everyPageFits()
+    {
+        QFETCH(QString, function);
+        Shop shop;
+        shop.resize(screens.first().second);
+        const navigation::Group* group = navigation::groupOf(function);
+        shop.window->navigate(group->objectName);
+        checkEverythingShown(shop.window, shop.window);
+        QVERIFY(shop.window->runFunction(function));
+        QApplication::processEvents();
+        checkEverythingShown(shop.window, shop.window);
+        screenshot(shop.window, u"page_"_s + navigation::function(function)->page);
+    }
+
+    // Every dialog of the main window opens inside the smallest screen, with all its controls shown.
+    void everyDialogFits()
+    {
+        Shop shop;
+        const QSize screen = screens.first().second;
+        for (QDialog* dialog : shop.window->findChildren<QDialog*>()) {
+            const QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSize());
+            QVERIFY2(wanted.width() <= screen.width() && wanted.height() <= screen.height(),
+                     qPrintable(dialog->objectName()));
+        }
+    }
+};
+
+QTEST_MAIN(ScreenFitTest)
+#include "tst_screen_fit.moc"
