@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyleFactory>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -108,8 +111,28 @@ void WindowSet::changeOperator()
     m_login->activateWindow();
 }
 
+namespace {
+// Qt's own texts (message box buttons, file dialogs, the print preview, calendars) in Chinese, whatever
+// language the machine runs in. Installed once, as tests start the program many times in one process.
+void speakChinese()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(chinese, u"qt"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+} // namespace
+
 void applyLook()
 {
+    speakChinese();
     // The style sheet lives in the screens library's resources, which a static library must load.
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(navigation::title);

@@ -10,6 +10,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -153,6 +159,43 @@ private Q_SLOTS:
         QApplication::processEvents();
         checkEverythingShown(shop.window, shop.window);
         screenshot(shop.window, u"page_"_s + navigation::function(function)->page);
+    }
+
+    // Qt's own boxes and dialogs speak the program's language.
+    void qtOwnTextsAreChinese()
+    {
+        Program program;
+        QMessageBox box(QMessageBox::Information, u"澄川提示信息"_s, u"测试"_s,
+                        QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), u"确定"_s);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().left(1), u"是"_s);
+        QCOMPARE(box.button(QMessageBox::No)->text().left(1), u"否"_s);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"取消"_s);
+
+        const QRegularExpression latin(u"[A-Za-z]{2,}"_s);
+        const auto noEnglish = [&](QWidget* dialog) {
+            QStringList english;
+            for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+                if (b->isVisibleTo(dialog) && latin.match(b->text()).hasMatch())
+                    english << b->text();
+            for (QLabel* l : dialog->findChildren<QLabel*>())
+                if (l->isVisibleTo(dialog) && latin.match(l->text()).hasMatch())
+                    english << l->text();
+            for (QAction* a : dialog->findChildren<QAction*>())
+                if (latin.match(a->text().remove(u'&')).hasMatch() || latin.match(a->toolTip()).hasMatch())
+                    english << a->text();
+            screenshot(dialog, QString::fromLatin1(dialog->metaObject()->className()));
+            return english;
+        };
+        QFileDialog files(nullptr, u"导出"_s);
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.show();
+        QCOMPARE(noEnglish(&files), QStringList());
+        QPrinter printer;
+        QPrintPreviewDialog preview(&printer);
+        preview.show();
+        QCOMPARE(noEnglish(&preview), QStringList());
     }
 
     // Every dialog of the main window opens inside the smallest screen, with all its controls shown.
