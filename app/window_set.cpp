@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
@@ -136,6 +137,9 @@ void applyLook()
     // The style sheet lives in the screens library's resources, which a static library must load.
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(navigation::title);
+    // Every window and the tray take the program's own icon.
+    QApplication::setWindowIcon(QIcon(u":/cqstore.svg"_s));
+    QGuiApplication::setDesktopFileName(u"cqstore"_s);
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
     // Prefer a CJK font so every Chinese text renders the same on every machine.
     const QStringList families = QFontDatabase::families();
