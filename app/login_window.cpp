@@ -126,6 +126,16 @@ void LoginWindow::setInitialPassword(const QString& password)
     m_initialPassword->setVisible(!password.isEmpty());
 }
 
+void LoginWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // With the last operator's name filled in, the cashier only types the password and presses Enter.
+    if (m_name->currentText().trimmed().isEmpty())
+        m_name->setFocus();
+    else
+        m_password->setFocus();
+}
+
 void LoginWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();

@@ -71,6 +71,24 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->currentText(), u"收银员"_s);
     }
 
+    // The cashier starts typing where something is missing: the password when the name is remembered.
+    void focusStartsInTheFirstEmptyField_data()
+    {
+        QTest::addColumn<QByteArray>("nameFile");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("name remembered") << QByteArray("收银员") << u"Password"_s;
+        QTest::newRow("no name yet") << QByteArray("  \r\n") << u"UserName"_s;
+    }
+    void focusStartsInTheFirstEmptyField()
+    {
+        QFETCH(QByteArray, nameFile);
+        QFETCH(QString, focused);
+        Program program([&](const QString& folder) { plant(folder + u"/loginname.txt"_s, nameFile); });
+        QVERIFY(program.login()->isVisible());
+        QVERIFY(program.login()->focusWidget());
+        QCOMPARE(program.login()->focusWidget()->objectName(), focused);
+    }
+
     void unreadableDatabaseShowsTheErrorAndTheLoginStillOpens()
     {
         Program program(
@@ -239,6 +257,7 @@ private Q_SLOTS:
         QVERIFY(program.mainWindow()->isMinimized());
         QVERIFY(child<QLineEdit>(program.login(), u"Password"_s)->text().isEmpty());
         QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->currentText(), u"管理员"_s);
+        QCOMPARE(program.login()->focusWidget(), child<QLineEdit>(program.login(), u"Password"_s));
         program.logIn(u"收银员"_s, u"1"_s);
         QCOMPARE(OperatorSession::current().id, u"001"_s);
         QCOMPARE(program.mainWindow()->currentPageKey(), u"overview"_s);
