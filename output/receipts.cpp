@@ -43,13 +43,25 @@ const QString saleNumberText = u"QRLabelNumber"_s;
 const QString issuerText = u"QRLabelIssuer"_s;
 const QString operatorText = u"QRLabelOperator"_s;
 
-// Millimetres. Both slips print on paper 93.1 long with 5 all round.
+// Millimetres. The document prints on sheets 93.1 long, the small slip on a roll as long as its lines;
+// both with 5 all round.
 constexpr double slipLength = 93.1;
 constexpr double smallWidth = 85.7;
 constexpr double documentWidth = 163.2;
 constexpr double slipMargin = 5.0;
 constexpr double ruleWidth = 73.0;
 constexpr double ruleHeight = 0.3;
+
+// The small slip's columns: the name wraps inside its own, the numbers stand at the right of theirs.
+constexpr double smallNameLeft = 0.8;
+constexpr double smallNameWidth = 28.4;
+constexpr double smallQuantityLeft = 29.4;
+constexpr double smallQuantityWidth = 9.6;
+constexpr double smallPriceLeft = 39.2;
+constexpr double smallPriceWidth = 15.6;
+constexpr double smallAmountLeft = 55.0;
+constexpr double smallAmountWidth = 19.1;
+constexpr Qt::Alignment numberAlignment = Qt::AlignRight | Qt::AlignTop;
 
 // The document's boxed columns.
 constexpr double columnLefts[] = {1.1, 28.0, 65.1, 82.0, 101.1, 121.7};
@@ -84,36 +96,49 @@ report::Layout smallSlip()
 {
     report::Layout slip(QSizeF(smallWidth, slipLength),
                         QMarginsF(slipMargin, slipMargin, slipMargin, slipMargin));
+    slip.setRoll(true);
     const QFont big = printFont(12, true);
     const QFont normal = printFont(9);
     const QFont small = printFont(8);
+    using report::growing;
+    using report::within;
 
     slip.title.height = 22.8;
     slip.title.elements = {
-        report::text(titleText, 1.6, 1.3, big),         report::text(cardText, 1.3, 8.5, normal),
-        report::text(nameText, 1.3, 12.7, normal),      report::text(pointsText, 34.4, 12.7, normal),
+        growing(report::text(titleText, 1.6, 1.3, big), ruleWidth),
+        growing(report::text(cardText, 1.3, 8.5, normal), ruleWidth),
+        growing(report::text(nameText, 1.3, 12.7, normal), 32.8),
+        growing(report::text(pointsText, 34.4, 12.7, normal), 39.8),
         report::rule(1.1, 17.2, ruleWidth, ruleHeight),
+        report::text({}, 1.1, 18.5, normal, smallHeadings[0]),
+        within(report::text({}, smallQuantityLeft, 18.5, normal, smallHeadings[1]), smallQuantityWidth,
+               numberAlignment),
+        within(report::text({}, smallPriceLeft, 18.5, normal, smallHeadings[2]), smallPriceWidth,
+               numberAlignment),
+        within(report::text({}, smallAmountLeft, 18.5, normal, smallHeadings[3]), smallAmountWidth,
+               numberAlignment),
     };
-    const double headingLefts[] = {1.1, 29.9, 40.2, 56.1};
-    for (int i = 0; i < 4; ++i)
-        slip.title.elements << report::text({}, headingLefts[i], 18.5, normal, smallHeadings[i]);
 
     slip.detail.height = 5.0;
     slip.detail.elements = {
-        report::field(u"fname"_s, 0.8, 0.8, small),
-        report::field(u"fqty"_s, 31.5, 0.8, normal),
-        report::field(u"fsaleprice"_s, 39.4, 0.8, normal, u"0.00"_s),
-        report::field(u"fallmoney"_s, 56.1, 0.8, normal, u"0.00"_s),
+        growing(report::field(u"fname"_s, smallNameLeft, 0.8, small), smallNameWidth),
+        within(report::field(u"fqty"_s, smallQuantityLeft, 0.8, normal), smallQuantityWidth, numberAlignment),
+        within(report::field(u"fsaleprice"_s, smallPriceLeft, 0.8, normal, u"0.00"_s), smallPriceWidth,
+               numberAlignment),
+        within(report::field(u"fallmoney"_s, smallAmountLeft, 0.8, normal, u"0.00"_s), smallAmountWidth,
+               numberAlignment),
     };
 
     slip.summary.height = 21.2;
     slip.summary.elements = {
         report::text({}, 1.3, 1.3, normal, totalCaption),
-        report::text(quantityTotalText, 31.5, 1.3, normal),
-        report::text(amountTotalText, 56.1, 1.3, normal),
+        within(report::text(quantityTotalText, smallQuantityLeft, 1.3, normal), smallQuantityWidth,
+               numberAlignment),
+        within(report::text(amountTotalText, smallAmountLeft - smallPriceWidth, 1.3, normal),
+               smallAmountWidth + smallPriceWidth, numberAlignment),
         report::rule(1.3, 5.6, ruleWidth, ruleHeight),
-        report::text(footer1Text, 1.3, 6.9, normal),
-        report::text(footer2Text, 1.3, 10.6, normal),
+        growing(report::text(footer1Text, 1.3, 6.9, normal), ruleWidth),
+        growing(report::text(footer2Text, 1.3, 10.6, normal), ruleWidth),
         report::date(49.2, 16.1, normal),
     };
     return slip;
@@ -127,12 +152,15 @@ report::Layout documentSlip()
     const QFont normal = printFont(9);
     const QFont small = printFont(8);
 
+    const double tableRight = columnLefts[5] + columnWidths[5];
     slip.title.height = 25.1;
     slip.title.elements = {
         report::text({}, 45.8, 2.1, big, documentTitle),
-        report::text(customerText, 2.6, 13.8, normal),
+        report::growing(report::text(customerText, 2.6, 13.8, normal), 55.0),
         report::text(saleDateText, 58.5, 13.8, normal),
-        report::text(saleNumberText, 116.9, 13.8, normal),
+        // The number ends where the table ends, inside the margin however wide its digits print.
+        report::within(report::text(saleNumberText, 95.0, 13.8, normal), tableRight - 95.0,
+                       Qt::AlignRight | Qt::AlignTop),
     };
     constexpr double headingTop = 18.8;
     constexpr double headingHeight = 6.3;
@@ -147,10 +175,12 @@ report::Layout documentSlip()
     const QString columns[] = {u"fitemnumber"_s, u"fname"_s,      u"fkuanhao"_s,
                                u"fqty"_s,        u"fsaleprice"_s, u"fallmoney"_s};
     const QString masks[] = {{}, {}, {}, {}, u"0.00"_s, u"0.00"_s};
+    // Names, numbers and models wrap inside their cells, and every cell of the row grows with them.
     for (int i = 0; i < 6; ++i) {
-        slip.detail.elements << report::box(columnLefts[i], 0, columnWidths[i], lineBoxHeight);
-        slip.detail.elements << report::field(columns[i], columnLefts[i] + boxInsetLeft, boxInsetTop,
-                                              i < 3 ? small : normal, masks[i]);
+        slip.detail.elements << report::growing(report::box(columnLefts[i], 0, columnWidths[i], lineBoxHeight));
+        report::Element cell = report::field(columns[i], columnLefts[i] + boxInsetLeft, boxInsetTop,
+                                             i < 3 ? small : normal, masks[i]);
+        slip.detail.elements << (i < 3 ? report::growing(cell, columnWidths[i] - 2 * boxInsetLeft) : cell);
     }
 
     slip.summary.height = 14.3;
@@ -163,8 +193,8 @@ report::Layout documentSlip()
         report::box(columnLefts[4], 0, columnWidths[4], totalBoxHeight),
         report::box(columnLefts[5], 0, columnWidths[5], totalBoxHeight),
         report::text(amountTotalText, columnLefts[5] + boxInsetLeft, boxInsetTop, normal),
-        report::text(issuerText, 1.9, 7.9, normal),
-        report::text(operatorText, 60.6, 7.9, normal),
+        report::growing(report::text(issuerText, 1.9, 7.9, normal), 57.0),
+        report::growing(report::text(operatorText, 60.6, 7.9, normal), 54.0),
         report::text({}, 116.4, 7.4, normal, printDateCaption),
         report::date(133.3, 7.1, normal),
     };

@@ -12,8 +12,11 @@
 #include <QPdfWriter>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -56,16 +59,8 @@ QList<TextLines::Face> TextLines::facesOf(const QFont& font)
     return faces;
 }
 
-void TextLines::draw(const QRectF& area, Qt::Alignment alignment, const QString& text)
+QList<TextLines::Stretch> TextLines::stretchesOf(const QList<Face>& faces, const QString& text) const
 {
-    const QFont base = m_painter.font();
-    const QList<Face> faces = facesOf(base);
-
-    struct Stretch
-    {
-        int face;
-        QString text;
-    };
     QList<Stretch> stretches;
     for (qsizetype i = 0; i < text.size();) {
         const bool pair =
@@ -86,6 +81,79 @@ void TextLines::draw(const QRectF& area, Qt::Alignment alignment, const QString&
         stretches.last().text += text.mid(i, length);
         i += length;
     }
+    return stretches;
+}
+
+double TextLines::width(const QString& text)
+{
+    const QList<Face> faces = facesOf(m_painter.font());
+    double total = 0;
+    for (const Stretch& s : stretchesOf(faces, text))
+        total += faces.at(s.face).metrics.horizontalAdvance(s.text);
+    return total;
+}
+
+double TextLines::lineHeight()
+{
+    const QFontMetricsF& lead = facesOf(m_painter.font()).first().metrics;
+    return lead.ascent() + lead.descent() + qMax(0.0, lead.leading());
+}
+
+QStringList TextLines::wrap(const QString& text, double lineWidth)
+{
+    // Pieces a line may end after: one Chinese character, or a Latin word with the blanks behind it.
+    const auto pieces = [](const QString& paragraph) {
+        QStringList out;
+        for (qsizetype i = 0; i < paragraph.size(); ++i) {
+            const QChar c = paragraph.at(i);
+            const bool wide = c.unicode() >= 0x2e80 && !c.isLowSurrogate();
+            const bool startsPiece = out.isEmpty() || wide || (out.last().back().unicode() >= 0x2e80 &&
+                                                              !c.isSpace() && !c.isLowSurrogate()) ||
+                                     (out.last().back().isSpace() && !c.isSpace());
+            if (startsPiece)
+                out << QString(c);
+            else
+                out.last() += c;
+        }
+        return out;
+    };
+    if (!text.contains(u'\n') && width(text) <= lineWidth)
+        return {text};
+    QStringList lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QString line;
+        for (const QString& piece : pieces(paragraph)) {
+            // Blanks at the end of a line take no room.
+            if (width(line + piece.trimmed()) <= lineWidth) {
+                line += piece;
+                continue;
+            }
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed();
+            line.clear();
+            if (width(piece.trimmed()) <= lineWidth) {
+                line = piece;
+                continue;
+            }
+            // A word wider than the whole line is broken between its characters.
+            for (const QChar c : piece) {
+                if (!line.isEmpty() && !c.isSpace() && !c.isLowSurrogate() && width(line + c) > lineWidth) {
+                    lines << line;
+                    line.clear();
+                }
+                line += c;
+            }
+        }
+        lines << line.trimmed();
+    }
+    return lines;
+}
+
+void TextLines::draw(const QRectF& area, Qt::Alignment alignment, const QString& text)
+{
+    const QFont base = m_painter.font();
+    const QList<Face> faces = facesOf(base);
+    const QList<Stretch> stretches = stretchesOf(faces, text);
 
     double width = 0;
     for (const Stretch& s : std::as_const(stretches))
@@ -169,15 +237,30 @@ Element picture(const QString& name, double left, double top, double width, doub
     return e;
 }
 
+Element within(Element e, double width, Qt::Alignment alignment)
+{
+    e.area.setWidth(width);
+    e.alignment = alignment;
+    return e;
+}
+
+Element growing(Element e, double width)
+{
+    if (width > 0)
+        e.area.setWidth(width);
+    e.grows = true;
+    return e;
+}
+
 Layout::Layout(const QSizeF& paperMillimetres, const QMarginsF& marginMillimetres)
     : m_paper(paperMillimetres), m_margins(marginMillimetres)
 {
 }
 
-QPageLayout Layout::pageLayout() const
+QPageLayout Layout::pageLayout(const db::Table& rows) const
 {
     // An exact size: a fuzzy match could turn a label into the nearest standard paper.
-    const QPageSize size(m_paper, QPageSize::Millimeter, {}, QPageSize::ExactMatch);
+    const QPageSize size(paper(rows), QPageSize::Millimeter, {}, QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, m_margins, QPageLayout::Millimeter);
 }
 
@@ -228,30 +311,135 @@ constexpr double boxLineMillimetres = 0.2;
 // Pictures that do not say their resolution were made for the screen.
 constexpr double screenDotsPerMillimetre = 96.0 / millimetresPerInch;
 
-void paintElement(QPainter& painter, TextLines& lines, double dotsPerMm, const QPointF& bandOrigin,
-                  const Element& e, const db::Table& rows, int row)
+// Where a band's elements go for one data row, in millimetres from the band's top-left corner, with the
+// lines of each wrapped text, and how tall the band has grown.
+struct BandPlan
 {
-    const QRectF area(bandOrigin.x() + e.area.x() * dotsPerMm, bandOrigin.y() + e.area.y() * dotsPerMm,
-                      e.area.width() * dotsPerMm, e.area.height() * dotsPerMm);
+    QList<QRectF> areas;
+    QList<QStringList> lines;
+    double height = 0;
+};
+
+QString wordsOf(const Element& e, const db::Table& rows, int row)
+{
+    if (e.kind == ElementKind::Text)
+        return e.text;
+    if (e.kind == ElementKind::Date)
+        return db::dateText(QDate::currentDate());
+    if (e.kind == ElementKind::Field && row >= 0 && row < rows.rowCount())
+        return ::text::masked(rows.value(row, e.text), e.mask);
+    return {};
+}
+
+bool isWords(const Element& e)
+{
+    return e.kind == ElementKind::Text || e.kind == ElementKind::Field || e.kind == ElementKind::Date;
+}
+
+// Lines are broken by one measure on every device, so the length a roll is given before printing is the
+// length the printer and the preview then fill.
+class Measure
+{
+public:
+    Measure() : m_image(8, 8, QImage::Format_RGB32)
+    {
+        const int dotsPerMeter = static_cast<int>(std::lround(dotsPerMm * 1000));
+        m_image.setDotsPerMeterX(dotsPerMeter);
+        m_image.setDotsPerMeterY(dotsPerMeter);
+        m_painter.begin(&m_image);
+    }
+    ~Measure() { m_painter.end(); }
+
+    BandPlan plan(const Band& b, const db::Table& rows, int row)
+    {
+        BandPlan plan;
+        const qsizetype count = b.elements.size();
+        QList<double> extra(count, 0.0);
+        plan.lines.resize(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            const Element& e = b.elements.at(i);
+            plan.areas << e.area;
+            if (!isWords(e))
+                continue;
+            const QString words = wordsOf(e, rows, row);
+            if (!e.grows || e.area.width() <= 0) {
+                plan.lines[i] = QStringList{words};
+                continue;
+            }
+            m_painter.setFont(e.font);
+            plan.lines[i] = m_lines.wrap(words, e.area.width() * dotsPerMm);
+            extra[i] = (plan.lines.at(i).size() - 1) * m_lines.lineHeight() / dotsPerMm;
+        }
+        // What grows pushes down everything that starts below its top; boxes stretch with the texts that
+        // start inside them.
+        QList<qsizetype> order(count);
+        for (qsizetype i = 0; i < count; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&b](qsizetype x, qsizetype y) {
+            return b.elements.at(x).area.top() < b.elements.at(y).area.top();
+        });
+        QList<double> shift(count, 0.0);
+        double grown = 0;
+        for (qsizetype i : std::as_const(order)) {
+            const QRectF& own = b.elements.at(i).area;
+            for (qsizetype g = 0; g < count; ++g)
+                if (extra.at(g) > 0 && b.elements.at(g).area.top() < own.top() - 1e-9)
+                    shift[i] = qMax(shift.at(i), shift.at(g) + extra.at(g));
+            plan.areas[i].translate(0, shift.at(i));
+            grown = qMax(grown, shift.at(i) + extra.at(i));
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            const Element& e = b.elements.at(i);
+            if (e.kind != ElementKind::Box || !e.grows)
+                continue;
+            double stretch = 0;
+            for (qsizetype g = 0; g < count; ++g) {
+                const double top = b.elements.at(g).area.top();
+                if (extra.at(g) > 0 && top >= e.area.top() - 1e-9 && top < e.area.bottom())
+                    stretch = qMax(stretch, extra.at(g));
+            }
+            plan.areas[i].setHeight(e.area.height() + stretch);
+        }
+        plan.height = b.height + grown;
+        return plan;
+    }
+
+    static constexpr double dotsPerMm = 1200 / millimetresPerInch;
+
+private:
+    QImage m_image;
+    QPainter m_painter;
+    TextLines m_lines{m_painter};
+};
+
+void paintElement(QPainter& painter, TextLines& lines, double dotsPerMm, const QPointF& bandOrigin,
+                  const Element& e, const QRectF& placed, const QStringList& words)
+{
+    const QRectF area(bandOrigin.x() + placed.x() * dotsPerMm, bandOrigin.y() + placed.y() * dotsPerMm,
+                      placed.width() * dotsPerMm, placed.height() * dotsPerMm);
     switch (e.kind) {
     case ElementKind::Text:
     case ElementKind::Field:
     case ElementKind::Date: {
-        QString words;
-        if (e.kind == ElementKind::Text)
-            words = e.text;
-        else if (e.kind == ElementKind::Date)
-            words = db::dateText(QDate::currentDate());
-        else if (row >= 0 && row < rows.rowCount())
-            words = ::text::masked(rows.value(row, e.text), e.mask);
         painter.setFont(e.font);
         painter.setPen(Qt::black);
+        const QString first = words.value(0);
         if (e.area.width() <= 0) {
-            lines.draw(QRectF(area.topLeft(), QSizeF(0, 0)), Qt::AlignLeft | Qt::AlignTop, words);
+            lines.draw(QRectF(area.topLeft(), QSizeF(0, 0)), Qt::AlignLeft | Qt::AlignTop, first);
         } else {
+            // A text given only a width is as tall as its lines.
+            const double step = lines.lineHeight();
+            const QRectF clip(area.left(), area.top(), area.width(),
+                              qMax(area.height(), step * qMax<qsizetype>(1, words.size())));
             painter.save();
-            painter.setClipRect(area);
-            lines.draw(area, e.alignment, words);
+            painter.setClipRect(clip);
+            if (words.size() <= 1) {
+                lines.draw(clip, e.alignment, first);
+            } else {
+                for (qsizetype i = 0; i < words.size(); ++i)
+                    lines.draw(QRectF(area.left(), area.top() + i * step, area.width(), step),
+                               (e.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, words.at(i));
+            }
             painter.restore();
         }
         break;
@@ -281,15 +469,23 @@ void paintElement(QPainter& painter, TextLines& lines, double dotsPerMm, const Q
     }
 }
 
-// Lays the bands down one after the other and turns the page when the next band does not fit.
+// Lays the bands down one after the other and turns the page when the next band does not fit. Without a
+// painter it only measures how long the slip is.
 struct Run
 {
-    QPainter& painter;
+    Run(QPainter* device, double dots, const QPointF& start, double pageMm, std::function<bool()> turn)
+        : painter(device), dotsPerMm(dots), origin(start), pageHeightMm(pageMm), nextPage(std::move(turn)),
+          lines(device ? std::make_unique<TextLines>(*device) : nullptr)
+    {
+    }
+
+    QPainter* painter;
     double dotsPerMm;
     QPointF origin;
     double pageHeightMm;
     std::function<bool()> nextPage;
-    TextLines lines{painter};
+    Measure measure;
+    std::unique_ptr<TextLines> lines;
     double y = 0;
     int pages = 1;
     bool ok = true;
@@ -298,17 +494,21 @@ struct Run
     {
         if (b.height <= 0 || !ok)
             return;
-        if (y > 0 && y + b.height > pageHeightMm + 1e-6) {
+        const BandPlan plan = measure.plan(b, rows, row);
+        if (y > 0 && y + plan.height > pageHeightMm + 1e-6) {
             ok = nextPage();
             if (!ok)
                 return;
             y = 0;
             ++pages;
         }
-        const QPointF bandOrigin(origin.x(), origin.y() + y * dotsPerMm);
-        for (const Element& e : b.elements)
-            paintElement(painter, lines, dotsPerMm, bandOrigin, e, rows, row);
-        y += b.height;
+        if (painter) {
+            const QPointF bandOrigin(origin.x(), origin.y() + y * dotsPerMm);
+            for (qsizetype i = 0; i < b.elements.size(); ++i)
+                paintElement(*painter, *lines, dotsPerMm, bandOrigin, b.elements.at(i), plan.areas.at(i),
+                             plan.lines.at(i));
+        }
+        y += plan.height;
     }
 
     int all(const Layout& layout, const db::Table& rows)
@@ -322,7 +522,22 @@ struct Run
     }
 };
 
+// The page length the bands may fill: a roll never turns a page.
+double usableHeight(const Layout& layout, double deviceHeightMm)
+{
+    return layout.roll() ? std::numeric_limits<double>::infinity() : deviceHeightMm;
+}
+
 } // namespace
+
+QSizeF Layout::paper(const db::Table& rows) const
+{
+    if (!m_roll)
+        return m_paper;
+    Run measuring{nullptr, Measure::dotsPerMm, {}, std::numeric_limits<double>::infinity(), {}};
+    measuring.all(*this, rows);
+    return {m_paper.width(), m_margins.top() + measuring.y + m_margins.bottom()};
+}
 
 int paint(QPagedPaintDevice* device, const Layout& layout, const db::Table& rows)
 {
@@ -332,7 +547,7 @@ int paint(QPagedPaintDevice* device, const Layout& layout, const db::Table& rows
     painter.setRenderHint(QPainter::Antialiasing);
     const double dotsPerMm = device->logicalDpiY() / millimetresPerInch;
     // The painter of a printer or PDF writer starts at the top-left corner inside the margins.
-    Run run{painter, dotsPerMm, QPointF(0, 0), device->height() / dotsPerMm,
+    Run run{&painter, dotsPerMm, QPointF(0, 0), usableHeight(layout, device->height() / dotsPerMm),
             [device] { return device->newPage(); }};
     const int pages = run.all(layout, rows);
     return painter.end() ? pages : 0;
@@ -343,7 +558,7 @@ bool renderPdf(const QString& path, const Layout& layout, const db::Table& rows)
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setCreator(u"澄川云舟店面管理系统"_s);
-    if (!writer.setPageLayout(layout.pageLayout()))
+    if (!writer.setPageLayout(layout.pageLayout(rows)))
         return false;
     return paint(&writer, layout, rows) > 0;
 }
@@ -351,8 +566,9 @@ bool renderPdf(const QString& path, const Layout& layout, const db::Table& rows)
 QList<QImage> renderImages(const Layout& layout, const db::Table& rows, int dotsPerInch)
 {
     const double dotsPerMm = dotsPerInch / millimetresPerInch;
-    const QSize pixels(static_cast<int>(std::lround(layout.paper().width() * dotsPerMm)),
-                       static_cast<int>(std::lround(layout.paper().height() * dotsPerMm)));
+    const QSizeF paper = layout.paper(rows);
+    const QSize pixels(static_cast<int>(std::lround(paper.width() * dotsPerMm)),
+                       static_cast<int>(std::lround(paper.height() * dotsPerMm)));
     const int dotsPerMeter = static_cast<int>(std::lround(dotsPerMm * 1000));
     QList<QImage> pages;
     QPainter painter;
@@ -374,8 +590,8 @@ QList<QImage> renderImages(const Layout& layout, const db::Table& rows, int dots
     if (!startPage())
         return {};
     const QPointF origin(layout.margins().left() * dotsPerMm, layout.margins().top() * dotsPerMm);
-    const double heightMm = layout.paper().height() - layout.margins().top() - layout.margins().bottom();
-    Run run{painter, dotsPerMm, origin, heightMm, startPage};
+    const double heightMm = paper.height() - layout.margins().top() - layout.margins().bottom();
+    Run run{&painter, dotsPerMm, origin, usableHeight(layout, heightMm), startPage};
     run.all(layout, rows);
     painter.end();
     return pages;

@@ -40,6 +40,13 @@ public:
     explicit TextLines(QPainter& painter) : m_painter(painter) {}
     // The alignment places the line inside the area; nothing is cut off.
     void draw(const QRectF& area, Qt::Alignment alignment, const QString& text);
+    // How wide draw() lays the line out, in the painter's font and device units.
+    double width(const QString& text);
+    // The distance from one line to the next in the painter's font.
+    double lineHeight();
+    // The text broken into lines no wider than width: between Chinese characters, at blanks, and inside a
+    // Latin word only when the word alone is wider than the line.
+    QStringList wrap(const QString& text, double width);
 
 private:
     struct Face
@@ -48,7 +55,14 @@ private:
         QFontMetricsF metrics;
         QRawFont raw;
     };
+    struct Stretch
+    {
+        int face;
+        QString text;
+    };
     QList<Face> facesOf(const QFont& font);
+    // The text cut into runs that one face draws.
+    QList<Stretch> stretchesOf(const QList<Face>& faces, const QString& text) const;
 
     QPainter& m_painter;
     QHash<QString, QList<Face>> m_faces;
@@ -86,6 +100,9 @@ struct Element
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     QImage picture;
+    // A text or field that grows wraps its words inside its width, and the band grows with its lines:
+    // whatever lies below it moves down. A box that grows stretches with the texts that start inside it.
+    bool grows = false;
 };
 
 Element text(const QString& name, double left, double top, const QFont& font, const QString& words = {});
@@ -94,6 +111,10 @@ Element date(double left, double top, const QFont& font);
 Element rule(double left, double top, double width, double height);
 Element box(double left, double top, double width, double height);
 Element picture(const QString& name, double left, double top, double width, double height);
+// The element held to a width, its words placed by the alignment (numbers to the right of their column).
+Element within(Element e, double width, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+// The text or field wrapped inside the width, or the box stretched with the lines inside it.
+Element growing(Element e, double width = 0);
 
 // A band and its height in millimetres; a band of height 0 is left out.
 struct Band
@@ -103,15 +124,19 @@ struct Band
 };
 
 // A slip: the title band once at the top, the detail band once per data row, the summary band once at the
-// end, on paper of a size in millimetres. A band that no longer fits the page starts the next one.
+// end, on paper of a size in millimetres. A band that no longer fits the page starts the next one. On a
+// roll, the paper is as long as the bands need: one continuous page, however many rows.
 class Layout
 {
 public:
     Layout(const QSizeF& paperMillimetres, const QMarginsF& marginMillimetres);
 
-    QPageLayout pageLayout() const;
-    QSizeF paper() const { return m_paper; }
+    // The page for these rows: the paper, or on a roll the paper's width and the length the rows need.
+    QPageLayout pageLayout(const db::Table& rows = {}) const;
+    QSizeF paper(const db::Table& rows = {}) const;
     QMarginsF margins() const { return m_margins; }
+    bool roll() const { return m_roll; }
+    void setRoll(bool roll) { m_roll = roll; }
 
     Band title;
     Band detail;
@@ -125,6 +150,7 @@ public:
 private:
     QSizeF m_paper;
     QMarginsF m_margins;
+    bool m_roll = false;
 };
 
 // Paints the slip onto a printer or PDF writer, whose page layout the caller has set. Fields outside the

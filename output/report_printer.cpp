@@ -28,7 +28,7 @@ bool printReportNow(QWidget* parent, const report::Layout& layout, const db::Tab
     QPrinter printer(target, QPrinter::HighResolution);
     printer.setCopyCount(1);
     // A driver that refuses the slip's paper still prints it from the top-left corner of its own.
-    printer.setPageLayout(layout.pageLayout());
+    printer.setPageLayout(layout.pageLayout(rows));
     if (!printer.isValid() || report::paint(&printer, layout, rows) == 0) {
         messages::info(parent, printFailed);
         return false;
@@ -39,7 +39,7 @@ bool printReportNow(QWidget* parent, const report::Layout& layout, const db::Tab
 void previewReport(QWidget* parent, const report::Layout& layout, const db::Table& rows)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layout.pageLayout());
+    printer.setPageLayout(layout.pageLayout(rows));
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(u"ReportPreview"_s);
     preview.setWindowTitle(previewCaption);

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +75,82 @@ QString printed(const output::Receipt& receipt, const QString& name)
             pages.at(i).save(QDir(shots).filePath(u"%1-%2.png"_s.arg(name).arg(i + 1)));
     }
     return pdfText(pdf);
+}
+
+// Printed sizes are in millimetres; pdftotext reads points.
+double points(double millimetres)
+{
+    return millimetres * 72.0 / 25.4;
+}
+
+// 38 more lines after the two of postSale(), with names far longer than the slip's name column, one of
+// them of Latin words. Returns the names in line order.
+QStringList postLongNames()
+{
+    QStringList names;
+    for (int i = 1; i <= 38; ++i) {
+        const QString name = i == 5 ? u"Nescafe Gold Blend 雀巢金牌咖啡 200g"_s
+                                    : u"特级精选新西兰进口全脂纯牛奶礼盒装第%1款"_s.arg(i);
+        names << name;
+        db::exec(u"INSERT INTO t_item (fid, fnumber, fname, fsaleprice) VALUES (?, ?, ?, ?)"_s,
+                 {100 + i, u"L%1"_s.arg(i, 2, 10, QChar(u'0')), name, 1234.5 + i});
+        db::exec(u"INSERT INTO t_saleentry (fnumber, fitemid, fsaleprice, fqty, fallmoney, fifjifen) "
+                 "VALUES (?, ?, ?, 1, ?, 1)"_s,
+                 {saleNumber, 100 + i, 1234.5 + i, 1234.5 + i});
+    }
+    return names;
+}
+
+// The words of the receipt's PDF; keeps the PDF and a picture of each page when screenshots are on.
+QList<PdfPage> wordsOf(const output::Receipt& receipt, const QString& name)
+{
+    QTemporaryDir dir;
+    const QString shots = qEnvironmentVariable("CQ_SCREENSHOT_DIR");
+    const QString pdf = (shots.isEmpty() ? dir.path() : shots) + u"/"_s + name + u".pdf"_s;
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    if (!output::report::renderPdf(pdf, receipt.layout, receipt.rows))
+        return {};
+    if (!shots.isEmpty()) {
+        const QList<QImage> pages = output::report::renderImages(receipt.layout, receipt.rows, 200);
+        for (int i = 0; i < pages.size(); ++i)
+            pages.at(i).save(QDir(shots).filePath(u"%1-%2.png"_s.arg(name).arg(i + 1)));
+    }
+    return pdfWords(pdf);
+}
+
+// The words between two heights, line by line from the top and left to right along each line.
+QList<PdfWord> lines(const PdfPage& page, double from, double to)
+{
+    QList<PdfWord> found;
+    for (const PdfWord& w : page.words)
+        if (w.box.top() >= from && w.box.top() <= to)
+            found << w;
+    // Chinese and Latin faces put their boxes at slightly different heights along one line.
+    std::sort(found.begin(), found.end(), [](const PdfWord& a, const PdfWord& b) {
+        if (std::abs(a.box.center().y() - b.box.center().y()) > 3)
+            return a.box.center().y() < b.box.center().y();
+        return a.box.left() < b.box.left();
+    });
+    return found;
+}
+
+QRectF wordAt(const PdfPage& page, const QString& text)
+{
+    for (const PdfWord& w : page.words)
+        if (w.text == text)
+            return w.box;
+    qWarning() << "not printed:" << text;
+    return {};
+}
+
+// Nothing stands in the 5 mm margins of paper of this width.
+void checkInsideMargins(const PdfPage& page, double paperWidth)
+{
+    for (const PdfWord& w : page.words) {
+        QVERIFY2(w.box.left() >= points(5) - 0.5, qPrintable(w.text));
+        QVERIFY2(w.box.right() <= points(paperWidth - 5) + 0.5, qPrintable(w.text));
+    }
 }
 
 } // namespace
@@ -190,14 +268,15 @@ private Q_SLOTS:
         QVERIFY(!text.contains(u"会员卡号："_s));
     }
 
-    // A long sale runs on to further pages with every line printed once, in order, and the totals last.
-    void longSaleContinuesOnTheNextPage_data()
+    // A long sale prints every line once, in order, and the totals last: the small slip on one length of
+    // roll, the document running on to further sheets.
+    void longSaleKeepsEveryLine_data()
     {
         QTest::addColumn<bool>("document");
         QTest::newRow("small slip") << false;
         QTest::newRow("document") << true;
     }
-    void longSaleContinuesOnTheNextPage()
+    void longSaleKeepsEveryLine()
     {
         REQUIRE_PDFTOTEXT();
         QFETCH(bool, document);
@@ -216,7 +295,10 @@ private Q_SLOTS:
         QVERIFY(receipt);
         QCOMPARE(receipt->rows.rowCount(), 2 + extraLines);
         const QString text = printed(*receipt, u"long"_s);
-        QVERIFY(pagesOf(text).size() > 1);
+        if (document)
+            QVERIFY(pagesOf(text).size() > 1);
+        else
+            QCOMPARE(pagesOf(text).size(), 1);
         qsizetype previous = text.indexOf(u"牛肉"_s);
         QVERIFY(previous >= 0);
         for (int i = 1; i <= extraLines; ++i) {
@@ -227,6 +309,74 @@ private Q_SLOTS:
         }
         QVERIFY(text.lastIndexOf(u"合计："_s) > previous);
         QVERIFY(pagesOf(text).last().contains(u"10.625"_s));
+    }
+
+    // Forty lines with long names on the roll: one page as long as its lines, each name wrapped inside the
+    // name column, the numbers standing flush right in theirs, nothing past the margin.
+    void rollReceiptWrapsLongNames()
+    {
+        REQUIRE_PDFTOTEXT();
+        TempStore store;
+        postSale();
+        const QStringList names = postLongNames();
+        const auto receipt = output::checkoutReceipt(saleNumber, output::ReceiptMode::Small);
+        QVERIFY(receipt);
+        QCOMPARE(receipt->rows.rowCount(), 40);
+        const QList<PdfPage> pages = wordsOf(*receipt, u"receipt-roll-40"_s);
+        QCOMPARE(pages.size(), 1);
+        const PdfPage& page = pages.first();
+        QVERIFY(std::abs(page.size.height() - points(receipt->layout.paper(receipt->rows).height())) < 1);
+        QVERIFY(page.size.height() > points(2 * 93.1));
+        checkInsideMargins(page, 85.7);
+
+        const double headingsTop = wordAt(page, u"商品名称"_s).top();
+        const double totalTop = wordAt(page, u"合计："_s).top();
+        QVERIFY(headingsTop < totalTop);
+        QString nameColumn;
+        QList<double> amountRights;
+        for (const PdfWord& w : lines(page, headingsTop + 1, totalTop - 1)) {
+            if (w.box.left() < points(5 + 29.4)) {
+                QVERIFY2(w.box.right() <= points(5 + 29.4), qPrintable(w.text + u" runs into the quantity"_s));
+                nameColumn += w.text;
+            } else if (w.box.left() > points(5 + 55.0)) {
+                amountRights << w.box.right();
+            }
+        }
+        QCOMPARE(nameColumn, (QStringList{u"苹果"_s, u"牛肉"_s} + names).join(QString()).remove(u' '));
+        QCOMPARE(amountRights.size(), 40);
+        for (double right : std::as_const(amountRights))
+            QVERIFY(std::abs(right - amountRights.first()) < 0.5);
+        // The totals, footer and date come after the last line, on the same page.
+        QVERIFY(wordAt(page, footer1).top() > totalTop);
+        QVERIFY(wordAt(page, today()).top() > wordAt(page, footer1).top());
+    }
+
+    // On the document a long name wraps inside its cell and the sale number stays inside the margin.
+    void documentWrapsLongNamesInTheirCells()
+    {
+        REQUIRE_PDFTOTEXT();
+        TempStore store;
+        postSale();
+        const QStringList names = postLongNames();
+        const auto receipt = output::checkoutReceipt(saleNumber, output::ReceiptMode::Document);
+        QVERIFY(receipt);
+        const QList<PdfPage> pages = wordsOf(*receipt, u"receipt-document-40"_s);
+        QVERIFY(pages.size() > 1);
+        QString nameColumn;
+        for (const PdfPage& page : pages) {
+            checkInsideMargins(page, 163.2);
+            // The lines start under the column headings of the first sheet.
+            const double from = &page == &pages.first() ? wordAt(page, u"商品名称"_s).bottom() : 0;
+            const double to = &page == &pages.last() ? wordAt(page, u"合计："_s).top() : page.size.height();
+            for (const PdfWord& w : lines(page, from, to)) {
+                if (w.box.left() > points(5 + 28.0) && w.box.left() < points(5 + 65.1)) {
+                    QVERIFY2(w.box.right() <= points(5 + 65.1), qPrintable(w.text + u" leaves its cell"_s));
+                    nameColumn += w.text;
+                }
+            }
+        }
+        QCOMPARE(nameColumn, (QStringList{u"苹果"_s, u"牛肉"_s} + names).join(QString()).remove(u' '));
+        QVERIFY(wordAt(pages.first(), u"单号："_s + saleNumber).right() <= points(163.2 - 5));
     }
 
     void unknownSaleGivesNoReceipt()
