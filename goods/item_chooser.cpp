@@ -4,6 +4,7 @@
 #include "goods/items.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/empty_grid.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
@@ -76,6 +77,7 @@ ItemChooser::ItemChooser(QWidget* parent)
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &DataGrid::rowActivated, this, &ItemChooser::pick);
+    onEmptyGridDoubleClicked(m_grid, [this] { pick(); });
 }
 
 void ItemChooser::setAddItemAction(std::function<void()> action)

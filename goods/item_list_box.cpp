@@ -42,6 +42,8 @@ void ItemListBox::rebuildTree()
     auto* root = new QTreeWidgetItem(m_tree, {goods::allCategories});
     for (const goods::CategoryEntry& category : goods::categories())
         new QTreeWidgetItem(root, {category.name});
+    // The categories show at once, one level down.
+    root->setExpanded(true);
 }
 
 void ItemListBox::search(goods::SearchField field, const QString& text)

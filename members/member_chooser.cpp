@@ -3,6 +3,7 @@
 #include "db/text_format.h"
 #include "members/member_editor.h"
 #include "widgets/data_grid.h"
+#include "widgets/empty_grid.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
@@ -54,6 +55,7 @@ MemberChooser::MemberChooser(QWidget* parent)
                         {u"fadd"_s, u"联系地址"_s, 120},
                         {u"fmemo"_s, u"备注"_s, 120}});
     connect(m_grid, &DataGrid::rowActivated, this, &MemberChooser::chooseCurrent);
+    onEmptyGridDoubleClicked(m_grid, [this] { chooseCurrent(); });
     connect(m_text, &QLineEdit::returnPressed, this, &MemberChooser::search);
 
     auto* top = new QHBoxLayout;

@@ -105,7 +105,7 @@ private Q_SLOTS:
         auto* tree = child<QTreeWidget>(page, u"TreeView1"_s);
         QCOMPARE(tree->topLevelItem(0)->text(0), u"所有类别"_s);
         QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
-        QVERIFY(!tree->topLevelItem(0)->isExpanded());
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
 
         child<QToolButton>(page, u"SpeedButton43"_s)->click();
         QCOMPARE(program.log().texts(), QStringList{u"没有显示的记录！"_s});
@@ -220,6 +220,14 @@ private Q_SLOTS:
                 QCOMPARE(child<QLabel>(chooser, u"Label2"_s)->text(), u"tejia"_s);
                 auto* grid = child<DataGrid>(chooser, u"DBGridEh1"_s);
                 QCOMPARE(grid->rowCount(), 0);
+                QVERIFY(child<QTreeWidget>(chooser, u"TreeView1"_s)->topLevelItem(0)->isExpanded());
+                // A double click on the empty list says so and keeps the chooser open.
+                const qsizetype told = program.log().boxes.size();
+                QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+                QCOMPARE(program.log().boxes.size(), told + 1);
+                QCOMPARE(program.log().last(), u"没有显示的记录！"_s);
+                program.log().boxes.removeLast();
+                QVERIFY(chooser->isVisible());
                 whenModal([&](QWidget* editor) {
                     type(editor, u"T1"_s, u"薯片"_s, 0);
                     child<QDoubleSpinBox>(editor, u"SalePriceEdit"_s)->setValue(1234.5);

@@ -385,6 +385,24 @@ private Q_SLOTS:
         QCOMPARE(chosen->id, db::scalar(u"select fid from t_vip where fnumber = 'V003'"_s).toString());
     }
 
+    // A double click on a chooser whose search found nobody says so and chooses nobody.
+    void emptyChooserSaysNoRecordsOnDoubleClick()
+    {
+        Fixture f;
+        MemberChooser chooser;
+        whenModal([&](QWidget* dialog) {
+            child<QLineEdit>(dialog, u"SearchText"_s)->setText(u"nobody"_s);
+            click(dialog, u"SearchButton"_s);
+            QCOMPARE(chooser.grid()->rowCount(), 0);
+            f.program.log().clear();
+            QTest::mouseDClick(chooser.grid()->view()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+            QCOMPARE(f.program.log().texts(), QStringList{u"没有显示的记录！"_s});
+            QVERIFY(dialog->isVisible());
+            click(dialog, u"CloseButton"_s);
+        });
+        QVERIFY(!chooser.choose(MemberChooser::saleMode));
+    }
+
     void chooserAddDoesNotRequeryAndOtherModesStayOpen()
     {
         Fixture f;
