@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -35,30 +37,35 @@ QString sizeName(const QSize& size)
     return u"%1x%2"_s.arg(size.width()).arg(size.height() + 70);
 }
 
-// Every button and label the operator can see lies inside the window, at least as large as its text
-// needs, and no two buttons overlap.
+// Every button, field and label the operator can see lies inside the window, at least as large as its
+// text needs, and no two controls overlap.
 void checkEverythingShown(QWidget* window, QWidget* root)
 {
-    QList<std::pair<QString, QRect>> buttons;
+    QList<std::pair<QString, QRect>> controls;
     const QRect inside = window->rect();
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || w->window() != window)
             continue;
         auto* button = qobject_cast<QAbstractButton*>(w);
         auto* label = qobject_cast<QLabel*>(w);
-        if (!button && !(label && !label->text().isEmpty() && !label->wordWrap()))
+        const bool field = qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                           (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                            !qobject_cast<QAbstractSpinBox*>(w->parentWidget()));
+        if (!button && !field && !(label && !label->text().isEmpty() && !label->wordWrap()))
             continue;
-        // The grid's own header corner is no control of ours.
-        if (button && qobject_cast<QAbstractItemView*>(button->parentWidget()))
+        // The grid's own header corner and a combo box's arrow are no controls of ours.
+        if (button && (qobject_cast<QAbstractItemView*>(button->parentWidget()) ||
+                       qobject_cast<QComboBox*>(button->parentWidget())))
             continue;
-        const QString name = (button ? button->text() : label->text()) + u" "_s + w->objectName();
+        const QString name = (button ? button->text() : label ? label->text() : QString()) + u" "_s +
+                             QString::fromLatin1(w->metaObject()->className()) + u" "_s + w->objectName();
         const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
         QVERIFY2(inside.contains(at), qPrintable(name + u" lies outside the window"_s));
         QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(name + u" is cut"_s));
-        if (button) {
-            for (const auto& [other, rect] : std::as_const(buttons))
+        if (button || field) {
+            for (const auto& [other, rect] : std::as_const(controls))
                 QVERIFY2(!rect.intersects(at), qPrintable(name + u" overlaps "_s + other));
-            buttons.append({name, at});
+            controls.append({name, at});
         }
     }
 }
@@ -204,10 +211,31 @@ private Q_SLOTS:
         Shop shop;
         const QSize screen = screens.first().second;
         for (QDialog* dialog : shop.window->findChildren<QDialog*>()) {
-            const QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSize());
-            QVERIFY2(wanted.width() <= screen.width() && wanted.height() <= screen.height(),
-                     qPrintable(dialog->objectName()));
+            const QString name = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->show();
+            QApplication::processEvents();
+            QVERIFY2(dialog->width() <= screen.width() && dialog->height() <= screen.height(), qPrintable(name));
+            checkEverythingShown(dialog, dialog);
+            screenshot(dialog, u"dialog_"_s + name);
+            dialog->hide();
         }
+    }
+
+    // The checkout of a full cart shows every figure and button.
+    void checkoutOfAFullCart()
+    {
+        Shop shop;
+        shop.fillCart();
+        shop.resize(screens.first().second);
+        bool shown = false;
+        whenModal([&](QWidget* dialog) {
+            shown = dialog->objectName() == u"TForm37"_s;
+            checkEverythingShown(dialog, dialog);
+            screenshot(dialog, u"checkout_dialog"_s);
+            child<QAbstractButton>(dialog, u"bsSkinButton2"_s)->click();
+        });
+        shop.program.pressKey(Qt::Key_F10);
+        QVERIFY(shown);
     }
 };
 
