@@ -177,7 +177,8 @@ report::Layout documentSlip()
     const QString masks[] = {{}, {}, {}, {}, u"0.00"_s, u"0.00"_s};
     // Names, numbers and models wrap inside their cells, and every cell of the row grows with them.
     for (int i = 0; i < 6; ++i) {
-        slip.detail.elements << report::growing(report::box(columnLefts[i], 0, columnWidths[i], lineBoxHeight));
+        slip.detail.elements << report::growing(
+            report::box(columnLefts[i], 0, columnWidths[i], lineBoxHeight));
         report::Element cell = report::field(columns[i], columnLefts[i] + boxInsetLeft, boxInsetTop,
                                              i < 3 ? small : normal, masks[i]);
         slip.detail.elements << (i < 3 ? report::growing(cell, columnWidths[i] - 2 * boxInsetLeft) : cell);

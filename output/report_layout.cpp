@@ -107,9 +107,10 @@ QStringList TextLines::wrap(const QString& text, double lineWidth)
         for (qsizetype i = 0; i < paragraph.size(); ++i) {
             const QChar c = paragraph.at(i);
             const bool wide = c.unicode() >= 0x2e80 && !c.isLowSurrogate();
-            const bool startsPiece = out.isEmpty() || wide || (out.last().back().unicode() >= 0x2e80 &&
-                                                              !c.isSpace() && !c.isLowSurrogate()) ||
-                                     (out.last().back().isSpace() && !c.isSpace());
+            const bool startsPiece =
+                out.isEmpty() || wide ||
+                (out.last().back().unicode() >= 0x2e80 && !c.isSpace() && !c.isLowSurrogate()) ||
+                (out.last().back().isSpace() && !c.isSpace());
             if (startsPiece)
                 out << QString(c);
             else

@@ -336,7 +336,8 @@ private Q_SLOTS:
         QList<double> amountRights;
         for (const PdfWord& w : lines(page, headingsTop + 1, totalTop - 1)) {
             if (w.box.left() < points(5 + 29.4)) {
-                QVERIFY2(w.box.right() <= points(5 + 29.4), qPrintable(w.text + u" runs into the quantity"_s));
+                QVERIFY2(w.box.right() <= points(5 + 29.4),
+                         qPrintable(w.text + u" runs into the quantity"_s));
                 nameColumn += w.text;
             } else if (w.box.left() > points(5 + 55.0)) {
                 amountRights << w.box.right();

@@ -9,17 +9,17 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QAction>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -57,8 +57,11 @@ void checkEverythingShown(QWidget* window, QWidget* root)
         if (button && (qobject_cast<QAbstractItemView*>(button->parentWidget()) ||
                        qobject_cast<QComboBox*>(button->parentWidget())))
             continue;
-        const QString name = (button ? button->text() : label ? label->text() : QString()) + u" "_s +
-                             QString::fromLatin1(w->metaObject()->className()) + u" "_s + w->objectName();
+        const QString name = (button  ? button->text()
+                              : label ? label->text()
+                                      : QString()) +
+                             u" "_s + QString::fromLatin1(w->metaObject()->className()) + u" "_s +
+                             w->objectName();
         const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
         QVERIFY2(inside.contains(at), qPrintable(name + u" lies outside the window"_s));
         QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(name + u" is cut"_s));
@@ -214,7 +217,8 @@ private Q_SLOTS:
             const QString name = QString::fromLatin1(dialog->metaObject()->className());
             dialog->show();
             QApplication::processEvents();
-            QVERIFY2(dialog->width() <= screen.width() && dialog->height() <= screen.height(), qPrintable(name));
+            QVERIFY2(dialog->width() <= screen.width() && dialog->height() <= screen.height(),
+                     qPrintable(name));
             checkEverythingShown(dialog, dialog);
             screenshot(dialog, u"dialog_"_s + name);
             dialog->hide();
