@@ -84,10 +84,11 @@ double points(double millimetres)
 }
 
 // 38 more lines after the two of postSale(), with names far longer than the slip's name column, one of
-// them of Latin words. Returns the names in line order.
-QStringList postLongNames()
+// them of Latin words. Returns the names of all 40 lines run together, blanks left out, as reading the name
+// column from top to bottom gives them.
+QString postLongNames()
 {
-    QStringList names;
+    QStringList names{u"苹果"_s, u"牛肉"_s};
     for (int i = 1; i <= 38; ++i) {
         const QString name = i == 5 ? u"Nescafe Gold Blend 雀巢金牌咖啡 200g"_s
                                     : u"特级精选新西兰进口全脂纯牛奶礼盒装第%1款"_s.arg(i);
@@ -98,7 +99,7 @@ QStringList postLongNames()
                  "VALUES (?, ?, ?, 1, ?, 1)"_s,
                  {saleNumber, 100 + i, 1234.5 + i, 1234.5 + i});
     }
-    return names;
+    return names.join(QString()).remove(u' ');
 }
 
 // The words of the receipt's PDF; keeps the PDF and a picture of each page when screenshots are on.
@@ -318,7 +319,7 @@ private Q_SLOTS:
         REQUIRE_PDFTOTEXT();
         TempStore store;
         postSale();
-        const QStringList names = postLongNames();
+        const QString names = postLongNames();
         const auto receipt = output::checkoutReceipt(saleNumber, output::ReceiptMode::Small);
         QVERIFY(receipt);
         QCOMPARE(receipt->rows.rowCount(), 40);
@@ -343,7 +344,7 @@ private Q_SLOTS:
                 amountRights << w.box.right();
             }
         }
-        QCOMPARE(nameColumn, (QStringList{u"苹果"_s, u"牛肉"_s} + names).join(QString()).remove(u' '));
+        QCOMPARE(nameColumn, names);
         QCOMPARE(amountRights.size(), 40);
         for (double right : std::as_const(amountRights))
             QVERIFY(std::abs(right - amountRights.first()) < 0.5);
@@ -358,7 +359,7 @@ private Q_SLOTS:
         REQUIRE_PDFTOTEXT();
         TempStore store;
         postSale();
-        const QStringList names = postLongNames();
+        const QString names = postLongNames();
         const auto receipt = output::checkoutReceipt(saleNumber, output::ReceiptMode::Document);
         QVERIFY(receipt);
         const QList<PdfPage> pages = wordsOf(*receipt, u"receipt-document-40"_s);
@@ -376,7 +377,7 @@ private Q_SLOTS:
                 }
             }
         }
-        QCOMPARE(nameColumn, (QStringList{u"苹果"_s, u"牛肉"_s} + names).join(QString()).remove(u' '));
+        QCOMPARE(nameColumn, names);
         QVERIFY(wordAt(pages.first(), u"单号："_s + saleNumber).right() <= points(163.2 - 5));
     }
 
