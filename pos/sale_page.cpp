@@ -162,11 +162,10 @@ SalePage::SalePage(QWidget* parent)
     auto* clearButton = counterButton(this, clearText, u"SpeedButton35"_s);
     auto* lockButton = counterButton(this, lockText, u"SpeedButton32"_s);
     // On a narrow counter screen the keys wrap under each other beside the amount due.
-    auto* keys = new FlowLayout(Qt::AlignRight);
-    for (QToolButton* b :
-         {discountButton, modifyButton, deleteButton, checkoutButton, clearButton, lockButton})
-        keys->addWidget(b);
-    bottom->addLayout(keys, 1);
+    bottom->addLayout(
+        makeButtonFlow({discountButton, modifyButton, deleteButton, checkoutButton, clearButton, lockButton},
+                       Qt::AlignRight),
+        1);
     body()->addLayout(bottom);
 
     m_menu->setObjectName(u"PopupMenu2"_s);

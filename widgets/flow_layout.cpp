@@ -115,3 +115,11 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
     const int used = y > area.top() ? y - m_spacing - area.top() : 0;
     return used + m.top() + m.bottom();
 }
+
+FlowLayout* makeButtonFlow(std::initializer_list<QWidget*> buttons, Qt::Alignment alignment)
+{
+    auto* flow = new FlowLayout(alignment);
+    for (QWidget* button : buttons)
+        flow->addWidget(button);
+    return flow;
+}

@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <initializer_list>
+
 // Lays its widgets out in a row that wraps onto a further row when the width runs short, so a page's
 // buttons stay on screen at 1024 pixels and still stand in one row on a wide screen. Rows line up at the
 // left or, with Qt::AlignRight, at the right end.
@@ -31,3 +33,6 @@ private:
     Qt::Alignment m_alignment;
     int m_spacing;
 };
+
+// A page's row of buttons, in this order, wrapping when the page is narrow.
+FlowLayout* makeButtonFlow(std::initializer_list<QWidget*> buttons, Qt::Alignment alignment = Qt::AlignLeft);
