@@ -145,6 +145,13 @@ private Q_SLOTS:
             QVERIFY2(child<QAbstractButton>(sale, name)->isVisibleTo(shop.window), qPrintable(name));
         QVERIFY(child<QAbstractButton>(shop.window, u"bsSkinSpeedButton1"_s)->isVisibleTo(shop.window));
         checkEverythingShown(shop.window, shop.window);
+        // The keys wrap only when they must: a wide screen shows them in one row.
+        if (size.width() >= 1366) {
+            const int row = child<QAbstractButton>(sale, u"SpeedButton34"_s)->y();
+            for (const QString& name : {u"SpeedButton37"_s, u"SpeedButton38"_s, u"SpeedButton31"_s,
+                                        u"SpeedButton35"_s, u"SpeedButton32"_s})
+                QCOMPARE(child<QAbstractButton>(sale, name)->y(), row);
+        }
         screenshot(shop.window, u"sale_page_"_s + sizeName(size));
     }
 
