@@ -297,6 +297,13 @@ WorkbookOutcome writeWorkbook(const QString& path, const WorkbookSheet& shape, c
         outcome.error = u"cannot write row %1: %2"_s.arg(row).arg(errorText(failure));
         return outcome;
     }
+    // The library does not notice when its file of rows cannot be written (a full disk) and would pack
+    // what it has as a complete workbook, so the rows written so far are checked here; on a full disk the
+    // packing that follows fails as well, which covers the last row.
+    if (FILE* kept = worksheet->optimize_tmpfile; kept && (std::fflush(kept) != 0 || std::ferror(kept))) {
+        outcome.error = u"cannot keep the rows of %1 on disk"_s.arg(path);
+        return outcome;
+    }
     failure = workbook_close(workbook.release());
     if (failure) {
         outcome.error = u"cannot write %1: %2"_s.arg(path, errorText(failure));
