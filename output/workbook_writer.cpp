@@ -136,7 +136,15 @@ struct WorkbookCloser
 class Sheet
 {
 public:
-    Sheet(lxw_workbook* workbook, lxw_worksheet* sheet) : m_workbook(workbook), m_sheet(sheet) {}
+    Sheet(lxw_workbook* workbook, lxw_worksheet* sheet, const QList<WorkbookColumn>& columns)
+        : m_workbook(workbook), m_sheet(sheet), m_date(format(dateFormat)), m_stamp(format(stampFormat))
+    {
+        // Each column's formats are looked up once, not for each of its cells.
+        for (const WorkbookColumn& column : columns) {
+            m_shown << format(column.format);
+            m_whole << format(column.format.isEmpty() ? wholeFormat : column.format);
+        }
+    }
 
     lxw_format* format(const QString& numberFormat, bool bold = false)
     {
@@ -173,7 +181,7 @@ public:
         case db::FieldKind::Floating:
             if (const auto n = numberOf(value)) {
                 const bool whole = shape.kind == db::FieldKind::Integer && *n == std::floor(*n);
-                return number(row, column, *n, shape.format.isEmpty() && whole ? wholeFormat : shape.format);
+                return worksheet_write_number(m_sheet, row, column, *n, whole ? m_whole.at(column) : m_shown.at(column));
             }
             // A word in a number column is kept as the word rather than turned into 0.
             break;
@@ -183,13 +191,12 @@ public:
             const QString words = value.toString();
             if (const auto date = isoDate(words)) {
                 lxw_datetime when = *date;
-                return worksheet_write_datetime(m_sheet, row, column, &when,
-                                                format(words.size() == 10 ? dateFormat : stampFormat));
+                return worksheet_write_datetime(m_sheet, row, column, &when, words.size() == 10 ? m_date : m_stamp);
             }
             if (!shape.format.isEmpty()) {
                 double n = 0;
                 if (text::parseNumber(words, &n))
-                    return number(row, column, n, shape.format);
+                    return worksheet_write_number(m_sheet, row, column, n, m_shown.at(column));
             }
             return text(row, column, words);
         }
@@ -205,6 +212,10 @@ private:
     lxw_workbook* m_workbook;
     lxw_worksheet* m_sheet;
     QHash<QString, lxw_format*> m_formats;
+    lxw_format* m_date;
+    lxw_format* m_stamp;
+    QList<lxw_format*> m_shown;
+    QList<lxw_format*> m_whole;
 };
 
 QString errorText(lxw_error error)
@@ -247,7 +258,7 @@ WorkbookOutcome writeWorkbook(const QString& path, const WorkbookSheet& shape, c
         outcome.error = u"cannot add the sheet"_s;
         return outcome;
     }
-    Sheet sheet(workbook.get(), worksheet);
+    Sheet sheet(workbook.get(), worksheet, shape.columns);
 
     lxw_error failure = LXW_NO_ERROR;
     const auto columnCount = static_cast<lxw_col_t>(shape.columns.size());
