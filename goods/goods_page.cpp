@@ -79,7 +79,7 @@ GoodsPage::GoodsPage(QWidget* parent)
     m_grid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The actions run along the top; the search row sits under them, above the tree and the list.
     auto* actions = new QHBoxLayout;
-    for (QToolButton* b : {add, edit, remove, categories, print, exporting, labelPrint, labelPreview})
+    for (QToolButton* b : {add, edit, remove, categories, print, exporting})
         actions->addWidget(b);
     actions->addStretch();
     auto* searchRow = new QHBoxLayout;
@@ -89,6 +89,9 @@ GoodsPage::GoodsPage(QWidget* parent)
     searchRow->addWidget(m_text);
     searchRow->addWidget(find);
     searchRow->addStretch();
+    // The label buttons go under the others, where the search row leaves room.
+    searchRow->addWidget(labelPrint);
+    searchRow->addWidget(labelPreview);
     body()->addLayout(actions);
     body()->addLayout(searchRow);
     body()->addWidget(m_list, 1);

@@ -258,6 +258,9 @@ private Q_SLOTS:
         auto* grid = child<DataGrid>(page, u"DBGridEh8"_s);
         QTRY_COMPARE(grid->rowCount(), 4);
         QCOMPARE(child<QToolButton>(page, u"SpeedButton111"_s)->text(), u"★ 商品条码标签打印"_s);
+        program.mainWindow()->resize(1024, 768);
+        QApplication::processEvents();
+        screenshot(program.mainWindow(), u"goods_page_labels"_s);
 
         // Rows 1 to 3 of the list as shown: one label each, in the list's order.
         QTableView* view = grid->view();
@@ -270,6 +273,10 @@ private Q_SLOTS:
             if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
                 pages = preview->pageCount();
                 note = program.mainWindow()->statusBar()->currentMessage();
+                dialog->resize(900, 600);
+                preview->fitInView();
+                QApplication::processEvents();
+                screenshot(dialog, u"price_labels_preview"_s);
             }
             dialog->close();
         });
