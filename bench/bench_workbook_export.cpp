@@ -22,8 +22,9 @@ namespace {
 constexpr int goodsCount = 100000;
 constexpr int millionRows = 1000000;
 
-const QString goodsSql = u"select fid, fnumber, fname, ftypename, fkuanhao, fcolor, fsize, fqty, fsaleprice, "
-                         u"finprice, fma, fdanwei, fpai, fifji, fifda, fitemtypeid from view_item order by fnumber"_s;
+const QString goodsSql =
+    u"select fid, fnumber, fname, ftypename, fkuanhao, fcolor, fsize, fqty, fsaleprice, "
+    u"finprice, fma, fdanwei, fpai, fifji, fifda, fitemtypeid from view_item order by fnumber"_s;
 const QString millionSql = u"select * from t_bench_rows order by fid"_s;
 
 // A shop of 100,000 goods, and a list of a million sales-like rows beside it.
@@ -34,11 +35,13 @@ struct Shop
     Shop()
     {
         shopgen::generate({goodsCount, 10, 1, 1000, 10, QDate(2026, 12, 12)});
-        db::exec(u"create table t_bench_rows as with recursive n(i) as (select 1 union all select i + 1 from n "
-                 u"where i < %1) select i as fid, 'XS' || (100803000000 + i / 3) as fsaleno, "
-                 u"'可口可乐330ml罐装' || (i % 97) as fname, 1 + i % 5 as fnum, 2.5 + (i % 97) * 0.35 as fprice, "
-                 u"(1 + i % 5) * (2.5 + (i % 97) * 0.35) as fmoney, date('2010-08-03', '+' || (i / 300) || ' days') "
-                 u"as fdate, i % 7 <> 0 as fvip from n"_s.arg(millionRows));
+        db::exec(
+            u"create table t_bench_rows as with recursive n(i) as (select 1 union all select i + 1 from n "
+            u"where i < %1) select i as fid, 'XS' || (100803000000 + i / 3) as fsaleno, "
+            u"'可口可乐330ml罐装' || (i % 97) as fname, 1 + i % 5 as fnum, 2.5 + (i % 97) * 0.35 as fprice, "
+            u"(1 + i % 5) * (2.5 + (i % 97) * 0.35) as fmoney, date('2010-08-03', '+' || (i / 300) || ' "
+            u"days') "
+            u"as fdate, i % 7 <> 0 as fvip from n"_s.arg(millionRows));
     }
 };
 

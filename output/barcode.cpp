@@ -72,8 +72,8 @@ QImage drawn(const zint_symbol& symbol, int dotsPerModule, int dotsPerInch, Barc
 {
     const zint_vector& vector = *symbol.vector;
     const double dots = dotsPerModule / unitsPerModule;
-    QImage image(static_cast<int>(std::ceil(vector.width * dots)), static_cast<int>(std::ceil(vector.height * dots)),
-                 QImage::Format_RGB32);
+    QImage image(static_cast<int>(std::ceil(vector.width * dots)),
+                 static_cast<int>(std::ceil(vector.height * dots)), QImage::Format_RGB32);
     const int dotsPerMeter = static_cast<int>(std::lround(dotsPerInch / millimetresPerInch * 1000));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
@@ -81,7 +81,8 @@ QImage drawn(const zint_symbol& symbol, int dotsPerModule, int dotsPerInch, Barc
     QPainter painter(&image);
     // Bars fall on whole dots, so they are drawn without smoothing.
     for (const zint_vector_rect* r = vector.rectangles; r; r = r->next) {
-        painter.fillRect(QRect(static_cast<int>(std::lround(r->x * dots)), static_cast<int>(std::lround(r->y * dots)),
+        painter.fillRect(QRect(static_cast<int>(std::lround(r->x * dots)),
+                               static_cast<int>(std::lround(r->y * dots)),
                                static_cast<int>(std::lround(r->width * dots)),
                                static_cast<int>(std::lround(r->height * dots))),
                          Qt::black);
@@ -143,8 +144,8 @@ BarcodePicture barcodePicture(const QString& text, int dotsPerInch, const QSizeF
         picture.problem = cannotEncode.arg(text);
         return picture;
     }
-    const int dotsPerModule =
-        std::min(widest, static_cast<int>(std::floor(areaWidthDots / (symbol->vector->width / unitsPerModule))));
+    const int dotsPerModule = std::min(
+        widest, static_cast<int>(std::floor(areaWidthDots / (symbol->vector->width / unitsPerModule))));
     if (dotsPerModule < narrowest) {
         picture.problem = tooLong.arg(text);
         return picture;

@@ -159,8 +159,8 @@ ExportOutcome exportGrid(const DataGrid* grid, const QString& path, ExportKind k
         if (sheet.footer.first().isEmpty())
             sheet.footer.first() = caption;
     }
-    const output::WorkbookOutcome written = output::writeWorkbook(
-        path, sheet, [grid](const auto& visit) { grid->forEachShownRow(visit); });
+    const output::WorkbookOutcome written =
+        output::writeWorkbook(path, sheet, [grid](const auto& visit) { grid->forEachShownRow(visit); });
     outcome.written = written.ok;
     outcome.error = written.error;
     if (written.tooLong)

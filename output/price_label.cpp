@@ -56,8 +56,8 @@ report::Element valueText(const QString& name, double top, QFont font, const QSt
 report::Layout scaled(const report::Layout& label, double factor, const QSizeF& paper)
 {
     const QMarginsF m = label.margins();
-    report::Layout result(paper, QMarginsF(m.left() * factor, m.top() * factor, m.right() * factor,
-                                           m.bottom() * factor));
+    report::Layout result(
+        paper, QMarginsF(m.left() * factor, m.top() * factor, m.right() * factor, m.bottom() * factor));
     result.title.height = label.title.height * factor;
     for (report::Element e : label.title.elements) {
         e.area = QRectF(e.area.topLeft() * factor, e.area.size() * factor);

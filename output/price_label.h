@@ -36,6 +36,7 @@ struct PriceLabelPage
 
 // The label with its barcode drawn for a printer of the given resolution. On paper of another size the
 // layout grows or shrinks to the paper, while the barcode keeps the module width it would have anyway.
-PriceLabelPage priceLabelPage(const LabelItem& item, int dotsPerInch, const QSizeF& paperMillimetres = priceLabelPaper);
+PriceLabelPage priceLabelPage(const LabelItem& item, int dotsPerInch,
+                              const QSizeF& paperMillimetres = priceLabelPaper);
 
 } // namespace output

@@ -181,7 +181,8 @@ public:
         case db::FieldKind::Floating:
             if (const auto n = numberOf(value)) {
                 const bool whole = shape.kind == db::FieldKind::Integer && *n == std::floor(*n);
-                return worksheet_write_number(m_sheet, row, column, *n, whole ? m_whole.at(column) : m_shown.at(column));
+                return worksheet_write_number(m_sheet, row, column, *n,
+                                              whole ? m_whole.at(column) : m_shown.at(column));
             }
             // A word in a number column is kept as the word rather than turned into 0.
             break;
@@ -191,7 +192,8 @@ public:
             const QString words = value.toString();
             if (const auto date = isoDate(words)) {
                 lxw_datetime when = *date;
-                return worksheet_write_datetime(m_sheet, row, column, &when, words.size() == 10 ? m_date : m_stamp);
+                return worksheet_write_datetime(m_sheet, row, column, &when,
+                                                words.size() == 10 ? m_date : m_stamp);
             }
             if (!shape.format.isEmpty()) {
                 double n = 0;
@@ -247,13 +249,15 @@ WorkbookOutcome writeWorkbook(const QString& path, const WorkbookSheet& shape, c
     options.constant_memory = LXW_TRUE;
     options.tmpdir = folder.data();
     options.use_zip64 = LXW_TRUE;
-    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(stagingName.constData(), &options));
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+        workbook_new_opt(stagingName.constData(), &options));
     if (!workbook) {
         outcome.error = u"cannot start the workbook"_s;
         return outcome;
     }
     const QByteArray name = sheetNameOf(shape.name).toUtf8();
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), name.isEmpty() ? nullptr : name.constData());
+    lxw_worksheet* worksheet =
+        workbook_add_worksheet(workbook.get(), name.isEmpty() ? nullptr : name.constData());
     if (!worksheet) {
         outcome.error = u"cannot add the sheet"_s;
         return outcome;
@@ -263,7 +267,8 @@ WorkbookOutcome writeWorkbook(const QString& path, const WorkbookSheet& shape, c
     lxw_error failure = LXW_NO_ERROR;
     const auto columnCount = static_cast<lxw_col_t>(shape.columns.size());
     for (lxw_col_t c = 0; c < columnCount && !failure; ++c)
-        failure = worksheet_set_column(worksheet, c, c, characterWidth(shape.columns.at(c).widthPixels), nullptr);
+        failure =
+            worksheet_set_column(worksheet, c, c, characterWidth(shape.columns.at(c).widthPixels), nullptr);
     worksheet_freeze_panes(worksheet, 1, 0);
     lxw_format* bold = sheet.format({}, true);
     for (lxw_col_t c = 0; c < columnCount && !failure; ++c)

@@ -25,8 +25,8 @@ struct WorkbookColumn
     QString title;
     int value = -1; // index into a row's values; -1 leaves the column empty
     db::FieldKind kind = db::FieldKind::Text;
-    QString format;        // the grid's display format: "", "0.00", "#,##0.00" or "0"
-    int widthPixels = 90;  // the grid's width of the column
+    QString format;       // the grid's display format: "", "0.00", "#,##0.00" or "0"
+    int widthPixels = 90; // the grid's width of the column
 };
 
 struct WorkbookSheet

@@ -237,10 +237,12 @@ private Q_SLOTS:
         const QString xls = u"Excel文件 (*.xls)"_s;
         const QString xlsx = u"Excel工作簿 (*.xlsx)"_s;
         const QByteArray zip = "PK\x03\x04";
-        QTest::newRow("no extension gets .xls") << u"商品档案明细表"_s << xls << u"商品档案明细表.xls"_s << bof;
+        QTest::newRow("no extension gets .xls")
+            << u"商品档案明细表"_s << xls << u"商品档案明细表.xls"_s << bof;
         QTest::newRow("no extension gets .xlsx for a workbook")
             << u"商品档案明细表"_s << xlsx << u"商品档案明细表.xlsx"_s << zip;
-        QTest::newRow("a dot in the name is no extension") << u"2026.12 商品"_s << xls << u"2026.12 商品.xls"_s << bof;
+        QTest::newRow("a dot in the name is no extension")
+            << u"2026.12 商品"_s << xls << u"2026.12 商品.xls"_s << bof;
         QTest::newRow("typed .xls is kept") << u"a.XLS"_s << xlsx << u"a.XLS"_s << bof;
         QTest::newRow("typed .xlsx decides the kind") << u"a.xlsx"_s << xls << u"a.xlsx"_s << zip;
     }
@@ -381,8 +383,9 @@ private Q_SLOTS:
         setSaveFileChooser([&](const QString&) { return target; });
         MessageLog log;
         exportList(nullptr, &grid, u"会员档案明细表"_s);
-        QCOMPARE(log.texts(),
-                 QStringList{u"列表超过65535行，Excel文件(*.xls)保存不下，请选择“Excel工作簿 (*.xlsx)”导出！"_s});
+        QCOMPARE(
+            log.texts(),
+            QStringList{u"列表超过65535行，Excel文件(*.xls)保存不下，请选择“Excel工作簿 (*.xlsx)”导出！"_s});
         QCOMPARE(readAll(target), earlier);
         QVERIFY(!QApplication::overrideCursor());
     }

@@ -48,9 +48,11 @@ QStringList scanned(const QImage& page)
             QSKIP("zbarimg (Debian package zbar-tools, installed by scripts/install-deps) is missing");      \
     } while (false)
 
-QImage labelImage(const output::LabelItem& item, int dotsPerInch, const QSizeF& paper = output::priceLabelPaper)
+QImage labelImage(const output::LabelItem& item, int dotsPerInch,
+                  const QSizeF& paper = output::priceLabelPaper)
 {
-    return output::report::renderImages(output::priceLabelPage(item, dotsPerInch, paper).layout, {}, dotsPerInch)
+    return output::report::renderImages(output::priceLabelPage(item, dotsPerInch, paper).layout, {},
+                                        dotsPerInch)
         .value(0);
 }
 
@@ -104,7 +106,8 @@ private Q_SLOTS:
         QTest::newRow("13 digits, wrong check digit") << u"6901234567890"_s << BarcodeKind::Code128;
         QTest::newRow("valid EAN-8") << u"96385074"_s << BarcodeKind::Ean8;
         QTest::newRow("8 digits, wrong check digit") << u"96385075"_s << BarcodeKind::Code128;
-        QTest::newRow("12 digits are no EAN-13 with a digit added") << u"690123456789"_s << BarcodeKind::Code128;
+        QTest::newRow("12 digits are no EAN-13 with a digit added")
+            << u"690123456789"_s << BarcodeKind::Code128;
         QTest::newRow("7 digits are no EAN-8 with a digit added") << u"9638507"_s << BarcodeKind::Code128;
         QTest::newRow("numeric") << u"123456"_s << BarcodeKind::Code128;
         QTest::newRow("Latin with hyphen") << u"AB-1234"_s << BarcodeKind::Code128;
@@ -230,7 +233,8 @@ private Q_SLOTS:
             {u"label_code128"_s, {u"AB-1234"_s, u"纯棉短袖T恤"_s, u"XL"_s, u"K-300"_s, 1234.5}},
             {u"label_no_barcode"_s, {{}, u"散装大米"_s, u"1千克"_s, {}, 6.8}},
             {u"label_long_name"_s,
-             {u"96385074"_s, u"金龙鱼黄金比例食用植物调和油五升装家庭实惠装特惠"_s, u"5L"_s, u"GL-5"_s, 89.9}},
+             {u"96385074"_s, u"金龙鱼黄金比例食用植物调和油五升装家庭实惠装特惠"_s, u"5L"_s, u"GL-5"_s,
+              89.9}},
         };
         for (const auto& [name, item] : labels)
             QVERIFY(labelImage(item, 300).save(folder + u'/' + name + u".png"_s));
@@ -249,8 +253,9 @@ private Q_SLOTS:
                 {u"A04"_s, u"矿泉水"_s, QString(), 1.5},
             };
             for (const QVariantList& item : items)
-                db::exec(u"insert into t_item(fnumber, fname, fma, fsaleprice, fitemtypeid) values (?,?,?,?,1)"_s,
-                         item);
+                db::exec(
+                    u"insert into t_item(fnumber, fname, fma, fsaleprice, fitemtypeid) values (?,?,?,?,1)"_s,
+                    item);
             transaction.commit();
         }
         QVERIFY(program.mainWindow()->runFunction(u"bsSkinButton4"_s));
@@ -264,9 +269,8 @@ private Q_SLOTS:
 
         // Rows 1 to 3 of the list as shown: one label each, in the list's order.
         QTableView* view = grid->view();
-        view->selectionModel()->select(
-            QItemSelection(view->model()->index(1, 0), view->model()->index(3, 0)),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->select(QItemSelection(view->model()->index(1, 0), view->model()->index(3, 0)),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         int pages = -1;
         QString note;
         whenModal([&](QWidget* dialog) {

@@ -1,6 +1,7 @@
 #include "output/list_output_dialog.h"
 #include "output/workbook_writer.h"
 #include "support/program.h"
+#include "support/python_module.h"
 #include "widgets/data_grid.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,25 +23,8 @@ using db::FieldKind;
 
 namespace {
 
-// A python3 that can import openpyxl; the one first on PATH may be a private build without Debian's modules.
-QString pythonWithOpenpyxl()
-{
-    QStringList candidates;
-    const QString onPath = QStandardPaths::findExecutable(u"python3"_s);
-    if (!onPath.isEmpty())
-        candidates << onPath;
-    candidates << u"/usr/bin/python3"_s;
-    for (const QString& python : std::as_const(candidates)) {
-        QProcess probe;
-        probe.start(python, {u"-c"_s, u"import openpyxl"_s});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
 #define REQUIRE_OPENPYXL(python)                                                                             \
-    const QString python = pythonWithOpenpyxl();                                                             \
+    const QString python = pythonWithModule(u"openpyxl"_s);                                                  \
     if (python.isEmpty())                                                                                    \
     QSKIP("no python3 with openpyxl (Debian package python3-openpyxl, installed by scripts/install-deps)")
 
@@ -50,21 +33,22 @@ QString pythonWithOpenpyxl()
 QJsonObject readWorkbook(const QString& python, const QString& path)
 {
     QProcess reader;
-    reader.start(python, {u"-c"_s,
-                          u"import sys, json, datetime, openpyxl\n"
-                          "book = openpyxl.load_workbook(sys.argv[1])\n"
-                          "sheet = book.worksheets[0]\n"
-                          "def cell(c):\n"
-                          "    v = c.value\n"
-                          "    if isinstance(v, datetime.datetime):\n"
-                          "        v = v.isoformat(sep=' ')\n"
-                          "    return [v, c.data_type, c.number_format, bool(c.font.b)]\n"
-                          "rows = [[cell(c) for c in row] for row in sheet.iter_rows()]\n"
-                          "widths = [sheet.column_dimensions[openpyxl.utils.get_column_letter(i + 1)].width\n"
-                          "          for i in range(sheet.max_column)]\n"
-                          "print(json.dumps({'name': sheet.title, 'frozen': sheet.freeze_panes,\n"
-                          "                  'sheets': len(book.worksheets), 'widths': widths, 'rows': rows}))\n"_s,
-                          path});
+    reader.start(python,
+                 {u"-c"_s,
+                  u"import sys, json, datetime, openpyxl\n"
+                  "book = openpyxl.load_workbook(sys.argv[1])\n"
+                  "sheet = book.worksheets[0]\n"
+                  "def cell(c):\n"
+                  "    v = c.value\n"
+                  "    if isinstance(v, datetime.datetime):\n"
+                  "        v = v.isoformat(sep=' ')\n"
+                  "    return [v, c.data_type, c.number_format, bool(c.font.b)]\n"
+                  "rows = [[cell(c) for c in row] for row in sheet.iter_rows()]\n"
+                  "widths = [sheet.column_dimensions[openpyxl.utils.get_column_letter(i + 1)].width\n"
+                  "          for i in range(sheet.max_column)]\n"
+                  "print(json.dumps({'name': sheet.title, 'frozen': sheet.freeze_panes,\n"
+                  "                  'sheets': len(book.worksheets), 'widths': widths, 'rows': rows}))\n"_s,
+                  path});
     if (!reader.waitForFinished(300000) || reader.exitCode() != 0) {
         qWarning("%s", reader.readAllStandardError().constData());
         return {};
@@ -100,14 +84,14 @@ void setUpGoods(DataGrid& grid)
                      {u"fcost"_s, u"进价"_s, 60, u"0.00"_s},
                      {u"fnote"_s, u"备注"_s, 100}});
     db::Table table;
-    table.fields = {u"fid"_s,   u"fnumber"_s, u"fname"_s,  u"fqty"_s,  u"fsaleprice"_s, u"fmoney"_s,
-                    u"fdate"_s, u"fstamp"_s,  u"fifji"_s,  u"fcost"_s, u"fnote"_s};
-    table.kinds = {FieldKind::Integer, FieldKind::Text,  FieldKind::Text,     FieldKind::Integer,
-                   FieldKind::Floating, FieldKind::Floating, FieldKind::Text, FieldKind::Text,
-                   FieldKind::YesNo,   FieldKind::Floating, FieldKind::LongText};
+    table.fields = {u"fid"_s,   u"fnumber"_s, u"fname"_s, u"fqty"_s,  u"fsaleprice"_s, u"fmoney"_s,
+                    u"fdate"_s, u"fstamp"_s,  u"fifji"_s, u"fcost"_s, u"fnote"_s};
+    table.kinds = {FieldKind::Integer,  FieldKind::Text,     FieldKind::Text,    FieldKind::Integer,
+                   FieldKind::Floating, FieldKind::Floating, FieldKind::Text,    FieldKind::Text,
+                   FieldKind::YesNo,    FieldKind::Floating, FieldKind::LongText};
     table.rows = {
-        {qint64(1), u"A001"_s, u"欧元€礼盒"_s, qint64(12), 12.5, 150.0, u"2010-08-03"_s, u"2024-02-29 13:05:00"_s,
-         qint64(1), 7.25, u"隐藏"_s},
+        {qint64(1), u"A001"_s, u"欧元€礼盒"_s, qint64(12), 12.5, 150.0, u"2010-08-03"_s,
+         u"2024-02-29 13:05:00"_s, qint64(1), 7.25, u"隐藏"_s},
         {qint64(2), u"0002"_s, u"人民币¥ 😀 笑脸"_s, qint64(3), 1234.5, 3703.5, u"2026-12-12"_s, QVariant(),
          qint64(0), 800.0, QVariant()},
         {qint64(3), u"A003"_s, u"O'Neil \"Jr\" <b>&amp;"_s, qint64(-2), 0.1, QVariant(), QVariant(),
@@ -231,7 +215,8 @@ private Q_SLOTS:
         REQUIRE_OPENPYXL(python);
         constexpr int count = 70000;
         DataGrid grid;
-        grid.setColumns({{u"fnumber"_s, u"商品编号"_s, 90}, {u"fname"_s, u"商品名称"_s, 150},
+        grid.setColumns({{u"fnumber"_s, u"商品编号"_s, 90},
+                         {u"fname"_s, u"商品名称"_s, 150},
                          {u"fprice"_s, u"售价"_s, 70, u"0.00"_s}});
         db::Table table;
         table.fields = {u"fnumber"_s, u"fname"_s, u"fprice"_s};
