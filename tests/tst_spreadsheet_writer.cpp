@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
+#include "support/file_bytes.h"
 #include "support/python_module.h"
 #include "support/temp_store.h"
 
@@ -68,18 +69,6 @@ QList<Record> recordsOf(const QByteArray& stream, bool* whole)
         at += 4 + length;
     }
     return records;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 db::Table integerTable(int records, int fields)

@@ -1,6 +1,7 @@
 #include "output/list_output_dialog.h"
 #include "output/workbook_writer.h"
 #include "support/program.h"
+#include "support/file_bytes.h"
 #include "support/python_module.h"
 #include "widgets/data_grid.h"
 
@@ -54,18 +55,6 @@ QJsonObject readWorkbook(const QString& python, const QString& path)
         return {};
     }
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 const QString title = u"商品档案明细表"_s;
