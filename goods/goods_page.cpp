@@ -6,6 +6,7 @@
 #include "goods/item_list_box.h"
 #include "goods/items.h"
 #include "output/list_output_dialog.h"
+#include "output/price_label_printer.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +30,8 @@ const QString categoriesText = u"★ 商品类别设置"_s;
 const QString searchText = u"查询"_s;
 const QString printText = u"★ 打印"_s;
 const QString exportText = u"导出商品资料"_s;
+const QString labelPrintText = u"★ 商品条码标签打印"_s;
+const QString labelPreviewText = u"★ 标签预览"_s;
 const QString gridHint = u"双击或按回车键确认选择"_s;
 const QString noRowsText = u"没有显示的记录！"_s;
 const QString deleteQuestion = u"您确定要删除该条记录吗?"_s;
@@ -69,6 +73,10 @@ GoodsPage::GoodsPage(QWidget* parent)
     auto* find = makePageButton(this, searchText, u"SpeedButton47"_s);
     auto* print = makePageButton(this, printText, u"SpeedButton49"_s);
     auto* exporting = makePageButton(this, exportText, u"SpeedButton50"_s);
+    auto* labelPrint = makePageButton(this, labelPrintText, u"SpeedButton111"_s);
+    auto* labelPreview = makePageButton(this, labelPreviewText, u"SpeedButton113"_s);
+    // A whole delivery is labelled at once: several rows can be selected.
+    m_grid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The actions run along the top; the search row sits under them, above the tree and the list.
     auto* actions = new QHBoxLayout;
     for (QToolButton* b : {add, edit, remove, categories, print, exporting})
@@ -81,6 +89,9 @@ GoodsPage::GoodsPage(QWidget* parent)
     searchRow->addWidget(m_text);
     searchRow->addWidget(find);
     searchRow->addStretch();
+    // The label buttons go under the others, where the search row leaves room.
+    searchRow->addWidget(labelPrint);
+    searchRow->addWidget(labelPreview);
     body()->addLayout(actions);
     body()->addLayout(searchRow);
     body()->addWidget(m_list, 1);
@@ -100,6 +111,9 @@ GoodsPage::GoodsPage(QWidget* parent)
         m_list->finish();
         exportList(this, m_grid, listTitle);
     });
+
+    connect(labelPrint, &QToolButton::clicked, this, [this] { printLabels(false); });
+    connect(labelPreview, &QToolButton::clicked, this, [this] { printLabels(true); });
 
     ItemChooser::setAddItemAction([page = QPointer<GoodsPage>(this)] {
         if (page)
@@ -138,6 +152,16 @@ void GoodsPage::editItem()
     }
     m_editor->editItem(*item);
     search();
+}
+
+void GoodsPage::printLabels(bool preview)
+{
+    m_list->finish();
+    if (m_grid->rowCount() == 0) {
+        messages::info(this, noRowsText);
+        return;
+    }
+    printPriceLabels(this, m_grid, preview);
 }
 
 void GoodsPage::deleteItem()

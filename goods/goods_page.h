@@ -26,6 +26,8 @@ private:
     void search();
     void editItem();
     void deleteItem();
+    // "★ 商品条码标签打印" and "★ 标签预览": the labels of the selected items.
+    void printLabels(bool preview);
 
     QComboBox* m_field;
     QLineEdit* m_text;

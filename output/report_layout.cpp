@@ -554,6 +554,25 @@ int paint(QPagedPaintDevice* device, const Layout& layout, const db::Table& rows
     return painter.end() ? pages : 0;
 }
 
+int paintPages(QPagedPaintDevice* device, const QList<Layout>& pages)
+{
+    QPainter painter;
+    if (!device || pages.isEmpty() || !painter.begin(device))
+        return 0;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double dotsPerMm = device->logicalDpiY() / millimetresPerInch;
+    int painted = 0;
+    for (const Layout& layout : pages) {
+        if (painted > 0 && !device->newPage())
+            break;
+        Run run{&painter, dotsPerMm, QPointF(0, 0), device->height() / dotsPerMm, [] { return false; }};
+        if (run.all(layout, {}) == 0)
+            break;
+        ++painted;
+    }
+    return painter.end() && painted == pages.size() ? painted : 0;
+}
+
 bool renderPdf(const QString& path, const Layout& layout, const db::Table& rows)
 {
     QPdfWriter writer(path);

@@ -156,6 +156,9 @@ private:
 // Paints the slip onto a printer or PDF writer, whose page layout the caller has set. Fields outside the
 // detail band show the first row. Returns the number of pages, 0 when the device could not be painted on.
 int paint(QPagedPaintDevice* device, const Layout& layout, const db::Table& rows = {});
+// Paints each layout on a page of its own (the labels of a delivery); a layout that needs a second page
+// fails the whole. Returns the number of pages, 0 on failure.
+int paintPages(QPagedPaintDevice* device, const QList<Layout>& pages);
 bool renderPdf(const QString& path, const Layout& layout, const db::Table& rows = {});
 // Each page as a whole sheet, margins included, at the given resolution.
 QList<QImage> renderImages(const Layout& layout, const db::Table& rows = {}, int dotsPerInch = 300);

@@ -16,9 +16,13 @@ const QString noPrinter = u"没有找到默认打印机，请先安装打印机�
 const QString printFailed = u"打印失败，请检查打印机是否连接正常！"_s;
 const QString previewCaption = u"打印预览"_s;
 
-} // namespace
+QSizeF paperOf(const QPrinter& printer)
+{
+    return printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+}
 
-bool printReportNow(QWidget* parent, const report::Layout& layout, const db::Table& rows)
+// Prints one copy on the default printer, asking for the given page; paint returns the pages it painted.
+bool printNow(QWidget* parent, const QPageLayout& wanted, const std::function<int(QPrinter&)>& paint)
 {
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull()) {
@@ -28,24 +32,52 @@ bool printReportNow(QWidget* parent, const report::Layout& layout, const db::Tab
     QPrinter printer(target, QPrinter::HighResolution);
     printer.setCopyCount(1);
     // A driver that refuses the slip's paper still prints it from the top-left corner of its own.
-    printer.setPageLayout(layout.pageLayout(rows));
-    if (!printer.isValid() || report::paint(&printer, layout, rows) == 0) {
+    printer.setPageLayout(wanted);
+    if (!printer.isValid() || paint(printer) == 0) {
         messages::info(parent, printFailed);
         return false;
     }
     return true;
 }
 
-void previewReport(QWidget* parent, const report::Layout& layout, const db::Table& rows)
+void previewWith(QWidget* parent, const QPageLayout& wanted, const std::function<void(QPrinter&)>& paint)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layout.pageLayout(rows));
+    printer.setPageLayout(wanted);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(u"ReportPreview"_s);
     preview.setWindowTitle(previewCaption);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&layout, &rows](QPrinter* device) { report::paint(device, layout, rows); });
+                     [&paint](QPrinter* device) { paint(*device); });
     preview.exec();
+}
+
+} // namespace
+
+bool printReportNow(QWidget* parent, const report::Layout& layout, const db::Table& rows)
+{
+    return printNow(parent, layout.pageLayout(rows),
+                    [&layout, &rows](QPrinter& printer) { return report::paint(&printer, layout, rows); });
+}
+
+void previewReport(QWidget* parent, const report::Layout& layout, const db::Table& rows)
+{
+    previewWith(parent, layout.pageLayout(rows),
+                [&layout, &rows](QPrinter& device) { report::paint(&device, layout, rows); });
+}
+
+bool printPagesNow(QWidget* parent, const QPageLayout& wanted, const PageBuilder& build)
+{
+    return printNow(parent, wanted, [&build](QPrinter& printer) {
+        return report::paintPages(&printer, build(printer.resolution(), paperOf(printer)));
+    });
+}
+
+void previewPages(QWidget* parent, const QPageLayout& wanted, const PageBuilder& build)
+{
+    previewWith(parent, wanted, [&build](QPrinter& device) {
+        report::paintPages(&device, build(device.resolution(), paperOf(device)));
+    });
 }
 
 } // namespace output

@@ -3,6 +3,8 @@
 #include "db/query.h"
 #include "output/report_layout.h"
 
+#include <functional>
+
 class QWidget;
 
 // Puts a filled slip on paper: at once on the system's default printer, or in a modal preview from which
@@ -15,5 +17,12 @@ bool printReportNow(QWidget* parent, const report::Layout& layout, const db::Tab
 
 // Shows the slip in a modal print preview.
 void previewReport(QWidget* parent, const report::Layout& layout, const db::Table& rows = {});
+
+// Pages made for the printer they go to: its resolution in dots per inch and its paper in millimetres
+// (a label printer may keep paper of its own), one layout a page.
+using PageBuilder = std::function<QList<report::Layout>(int dotsPerInch, const QSizeF& paperMillimetres)>;
+// As printReportNow and previewReport, asking for the given page and building the pages for the printer.
+bool printPagesNow(QWidget* parent, const QPageLayout& wanted, const PageBuilder& build);
+void previewPages(QWidget* parent, const QPageLayout& wanted, const PageBuilder& build);
 
 } // namespace output

@@ -228,62 +228,117 @@ private Q_SLOTS:
         QVERIFY(!busyCursor);
     }
 
+    void exportWritesTheFileUnderTheChosenName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("start");
+        const QString xls = u"Excel文件 (*.xls)"_s;
+        const QString xlsx = u"Excel工作簿 (*.xlsx)"_s;
+        const QByteArray zip = "PK\x03\x04";
+        QTest::newRow("no extension gets .xls")
+            << u"商品档案明细表"_s << xls << u"商品档案明细表.xls"_s << bof;
+        QTest::newRow("no extension gets .xlsx for a workbook")
+            << u"商品档案明细表"_s << xlsx << u"商品档案明细表.xlsx"_s << zip;
+        QTest::newRow("a dot in the name is no extension")
+            << u"2026.12 商品"_s << xls << u"2026.12 商品.xls"_s << bof;
+        QTest::newRow("typed .xls is kept") << u"a.XLS"_s << xlsx << u"a.XLS"_s << bof;
+        QTest::newRow("typed .xlsx decides the kind") << u"a.xlsx"_s << xls << u"a.xlsx"_s << zip;
+    }
     void exportWritesTheFileUnderTheChosenName()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, start);
         DataGrid grid;
         setUpGrid(grid, -1);
         QTemporaryDir dir;
-        // The name is used as chosen: no extension is added.
-        const QString target = dir.filePath(u"商品档案明细表"_s);
         QString offered;
-        setSaveFileChooser([&](const QString& defaultName) {
+        setSaveFileDialogChooser([&](const QString& defaultName, QString* selected) {
             offered = defaultName;
-            return target;
+            *selected = filter;
+            return dir.filePath(typed);
         });
         MessageLog log;
         exportList(nullptr, &grid, u"商品档案明细表"_s);
         QCOMPARE(offered, u"商品档案明细表"_s);
-        QCOMPARE(log.texts(), QStringList{u"引出Excel成功！引出文件路径："_s + target});
+        QCOMPARE(log.texts(), QStringList{u"引出Excel成功！引出文件路径："_s + dir.filePath(written)});
         QCOMPARE(log.boxes.first().kind, messages::Kind::Info);
-        QVERIFY(readAll(target).startsWith(bof));
+        QVERIFY(readAll(dir.filePath(written)).startsWith(start));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void dialogOffersTheKindChosenLast()
+    {
+        DataGrid grid;
+        setUpGrid(grid, -1);
+        QTemporaryDir dir;
+        QStringList offered;
+        QString next = u"Excel工作簿 (*.xlsx)"_s;
+        setSaveFileDialogChooser([&](const QString&, QString* selected) {
+            offered << *selected;
+            *selected = next;
+            return dir.filePath(u"list"_s);
+        });
+        MessageLog log;
+        exportList(nullptr, &grid, u"商品档案明细表"_s);
+        next = u"Excel文件 (*.xls)"_s;
+        exportList(nullptr, &grid, u"商品档案明细表"_s);
+        exportList(nullptr, &grid, u"商品档案明细表"_s);
+        QCOMPARE(offered.size(), 3);
+        QCOMPARE(offered.at(1), u"Excel工作簿 (*.xlsx)"_s);
+        QCOMPARE(offered.at(2), u"Excel文件 (*.xls)"_s);
+        QVERIFY(QFile::exists(dir.filePath(u"list.xlsx"_s)));
+        QVERIFY(QFile::exists(dir.filePath(u"list.xls"_s)));
+    }
+
+    // The .xls kind follows the shown order after a title click and stays the classic stream otherwise.
+    void xlsRowsFollowTheShownOrder()
+    {
+        DataGrid grid;
+        setUpGrid(grid, -1);
+        grid.clickTitle(3); // amounts, largest first: A002, A001, A003
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"list.xls"_s);
+        QVERIFY(exportGrid(&grid, path, ExportKind::Xls, listTitle).written);
+        db::Table expected = grid.table();
+        expected.rows = {grid.table().rows.at(1), grid.table().rows.at(0), grid.table().rows.at(2)};
+        QCOMPARE(readAll(path).toHex(' '), output::spreadsheetBytes(expected).toHex(' '));
     }
 
     void failedExportSaysSoAndKeepsWhatWasThere_data()
     {
         QTest::addColumn<QString>("situation");
-        QTest::newRow("missing folder") << u"missing"_s;
-        QTest::newRow("folder in the way") << u"folder"_s;
-        QTest::newRow("read-only earlier file") << u"readonly"_s;
-        QTest::newRow("list too long for a sheet") << u"toolong"_s;
+        QTest::addColumn<QString>("extension");
+        for (const QString& extension : {u".xls"_s, u".xlsx"_s}) {
+            const QByteArray kind = extension.toLatin1();
+            QTest::newRow("missing folder " + kind) << u"missing"_s << extension;
+            QTest::newRow("folder in the way " + kind) << u"folder"_s << extension;
+            QTest::newRow("read-only earlier file " + kind) << u"readonly"_s << extension;
+        }
     }
     void failedExportSaysSoAndKeepsWhatWasThere()
     {
         QFETCH(QString, situation);
+        QFETCH(QString, extension);
         QTemporaryDir dir;
         DataGrid grid;
         setUpGrid(grid, -1);
-        QString target = dir.filePath(u"会员档案明细表.xls"_s);
+        QString target = dir.filePath(u"会员档案明细表"_s + extension);
         QString kept; // a file whose bytes must survive
         const QByteArray earlier = "earlier export";
         if (situation == u"missing"_s) {
-            target = dir.filePath(u"没有的文件夹/会员档案明细表.xls"_s);
+            target = dir.filePath(u"没有的文件夹/会员档案明细表"_s + extension);
         } else if (situation == u"folder"_s) {
-            QVERIFY(QDir(dir.path()).mkdir(u"会员档案明细表.xls"_s));
+            QVERIFY(QDir(dir.path()).mkdir(u"会员档案明细表"_s + extension));
             kept = target + u"/keep.txt"_s;
         } else if (situation == u"readonly"_s) {
             if (::geteuid() == 0)
                 QSKIP("file permissions do not bind the superuser");
             kept = target;
-        } else {
-            kept = target;
-            db::Table table;
-            table.fields = {u"fname"_s};
-            table.kinds = {FieldKind::Text};
-            for (int i = 0; i <= output::spreadsheetMaxRecords; ++i)
-                table.rows << QVariantList{u"x"_s};
-            grid.setColumns({{u"fname"_s, u"名称"_s, 90, {}, false}});
-            grid.setTable(table);
         }
         if (!kept.isEmpty()) {
             QFile file(kept);
@@ -301,6 +356,37 @@ private Q_SLOTS:
             QCOMPARE(readAll(kept), earlier);
         else
             QVERIFY(!QFile::exists(target));
+        // No half-written file is left behind beside it.
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A list longer than the classic sheet holds is refused with the limit and the other kind named.
+    void listTooLongForXlsIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"会员档案明细表.xls"_s);
+        const QByteArray earlier = "earlier export";
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+        file.close();
+        db::Table table;
+        table.fields = {u"fname"_s};
+        table.kinds = {FieldKind::Text};
+        for (int i = 0; i <= output::spreadsheetMaxRecords; ++i)
+            table.rows << QVariantList{u"x"_s};
+        DataGrid grid;
+        grid.setColumns({{u"fname"_s, u"名称"_s, 90, {}, false}});
+        grid.setTable(table);
+        setSaveFileChooser([&](const QString&) { return target; });
+        MessageLog log;
+        exportList(nullptr, &grid, u"会员档案明细表"_s);
+        QCOMPARE(
+            log.texts(),
+            QStringList{u"列表超过65535行，Excel文件(*.xls)保存不下，请选择“Excel工作簿 (*.xlsx)”导出！"_s});
+        QCOMPARE(readAll(target), earlier);
         QVERIFY(!QApplication::overrideCursor());
     }
 

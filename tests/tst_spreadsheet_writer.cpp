@@ -2,6 +2,8 @@
 
 #include "db/query.h"
 #include "db/transaction.h"
+#include "support/file_bytes.h"
+#include "support/python_module.h"
 #include "support/temp_store.h"
 
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,18 +71,6 @@ QList<Record> recordsOf(const QByteArray& stream, bool* whole)
     return records;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 db::Table integerTable(int records, int fields)
 {
     db::Table table;
@@ -91,24 +80,6 @@ db::Table integerTable(int records, int fields)
     }
     table.rows = QList<QVariantList>(records, QVariantList(fields, QVariant(qint64(7))));
     return table;
-}
-
-// A python3 that can import xlrd; the one first on PATH may be a private build without Debian's modules.
-QString pythonWithXlrd()
-{
-    QStringList candidates;
-    const QString onPath = QStandardPaths::findExecutable(u"python3"_s);
-    if (!onPath.isEmpty())
-        candidates << onPath;
-    candidates << u"/usr/bin/python3"_s;
-    for (const QString& python : std::as_const(candidates)) {
-        QProcess probe;
-        probe.start(python, {u"-c"_s, u"import xlrd"_s});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
-            probe.exitCode() == 0)
-            return python;
-    }
-    return {};
 }
 
 } // namespace
@@ -383,7 +354,7 @@ void TestSpreadsheetWriter::diskFullHalfWayKeepsOldFile()
 
 void TestSpreadsheetWriter::spreadsheetReaderReadsEveryValue()
 {
-    const QString python = pythonWithXlrd();
+    const QString python = pythonWithModule(u"xlrd"_s);
     if (python.isEmpty())
         QSKIP("no python3 with the xlrd module (Debian package python3-xlrd, installed by "
               "scripts/install-deps)");
