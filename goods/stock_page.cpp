@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -80,13 +79,13 @@ StockPage::StockPage(QWidget* parent)
     bar->addWidget(print);
     bar->addWidget(exporting);
     bar->addStretch();
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(m_tree);
-    split->addWidget(m_grid);
-    split->setStretchFactor(1, 1);
-    split->setSizes({160, 800});
+    // A narrow tree leaves the columns the room: category names are short.
+    m_tree->setFixedWidth(150);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(m_tree);
+    lists->addWidget(m_grid, 1);
     body()->addLayout(bar);
-    body()->addWidget(split, 1);
+    body()->addLayout(lists, 1);
 
     connect(find, &QToolButton::clicked, this, &StockPage::search);
     connect(m_text, &QLineEdit::returnPressed, this, &StockPage::search);
