@@ -1,35 +1,26 @@
 #pragma once
 
-#include "widgets/function_page.h"
+#include "goods/dated_list_page.h"
 
-class DataGrid;
 class DeliveryDialog;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
 class SupplierListDialog;
 
 // "采购进货管理": the stored stock-in rows within dates, their deletion, the delivery entry and the
 // suppliers.
-class PurchasePage : public FunctionPage
+class PurchasePage : public DatedListPage
 {
     Q_OBJECT
 public:
     explicit PurchasePage(QWidget* parent = nullptr);
 
-    bool enter() override;
+protected:
+    db::Query listQuery(const QString& fieldChoice, const QString& text, const QDate& from,
+                        const QDate& to) const override;
+    db::Query allQuery() const override;
 
 private:
-    void search();
-    void searchAll();
     void enterDelivery();
-    void deleteRow();
 
-    QDateEdit* m_from;
-    QDateEdit* m_to;
-    QComboBox* m_field;
-    QLineEdit* m_text;
-    DataGrid* m_grid;
     DeliveryDialog* m_delivery;
     SupplierListDialog* m_suppliers;
 };

@@ -1,32 +1,21 @@
 #pragma once
 
-#include "widgets/function_page.h"
+#include "goods/dated_list_page.h"
 
-class DataGrid;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
 class StockChangeEditor;
 
 // "库存商品变动管理": stock adjustments within dates, their entry and deletion.
-class StockChangePage : public FunctionPage
+class StockChangePage : public DatedListPage
 {
     Q_OBJECT
 public:
     explicit StockChangePage(QWidget* parent = nullptr);
 
-    bool enter() override;
+protected:
+    db::Query listQuery(const QString& fieldChoice, const QString& text, const QDate& from,
+                        const QDate& to) const override;
+    db::Query allQuery() const override;
 
 private:
-    void search();
-    void searchAll();
-    void addAdjustments();
-    void deleteAdjustment();
-
-    QDateEdit* m_from;
-    QDateEdit* m_to;
-    QComboBox* m_field;
-    QLineEdit* m_text;
-    DataGrid* m_grid;
     StockChangeEditor* m_editor;
 };
