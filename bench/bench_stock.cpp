@@ -75,56 +75,50 @@ int rawRows(const QString& sql, const QVariantList& params = {}, int limit = -1)
     return rows;
 }
 
-// One month of the stock-in list, as "查询" with an empty text shows it.
-void BM_StockInMonth(benchmark::State& state)
+// One month of a list within dates, as "查询" with an empty text shows it.
+template <typename Page>
+void listMonth(benchmark::State& state, const QString& gridName, const QString& fromName, const QString& findName)
 {
     largeShop();
-    PurchasePage page;
-    auto* grid = page.findChild<DataGrid*>(u"DBGridEh9"_s);
+    Page page;
+    auto* grid = page.template findChild<DataGrid*>(gridName);
     page.enter();
-    page.findChild<QDateEdit*>(u"DateTimePicker6"_s)->setDate(monthAgo);
-    auto* find = page.findChild<QWidget*>(u"SpeedButton53"_s);
+    page.template findChild<QDateEdit*>(fromName)->setDate(monthAgo);
+    auto* find = page.template findChild<QWidget*>(findName);
     for (auto _ : state) {
         QMetaObject::invokeMethod(find, "click");
         grid->repaint();
     }
     state.counters["rows"] = grid->rowCount();
+}
+
+void rawMonth(benchmark::State& state, const QString& sql)
+{
+    largeShop();
+    int rows = 0;
+    for (auto _ : state)
+        rows = rawRows(sql, {monthAgo.toString(Qt::ISODate), today.toString(Qt::ISODate)});
+    state.counters["rows"] = rows;
+}
+
+void BM_StockInMonth(benchmark::State& state)
+{
+    listMonth<PurchasePage>(state, u"DBGridEh9"_s, u"DateTimePicker6"_s, u"SpeedButton53"_s);
 }
 
 void BM_StockInMonthRaw(benchmark::State& state)
 {
-    largeShop();
-    int rows = 0;
-    for (auto _ : state)
-        rows = rawRows(u"select * from view_in where fpici like '%%' and fdate>=? and fdate<=? order by fdate desc"_s,
-                       {monthAgo.toString(Qt::ISODate), today.toString(Qt::ISODate)});
-    state.counters["rows"] = rows;
+    rawMonth(state, u"select * from view_in where fpici like '%%' and fdate>=? and fdate<=? order by fdate desc"_s);
 }
 
 void BM_AdjustmentMonth(benchmark::State& state)
 {
-    largeShop();
-    StockChangePage page;
-    auto* grid = page.findChild<DataGrid*>(u"DBGridEh10"_s);
-    page.enter();
-    page.findChild<QDateEdit*>(u"DateTimePicker8"_s)->setDate(monthAgo);
-    auto* find = page.findChild<QWidget*>(u"SpeedButton62"_s);
-    for (auto _ : state) {
-        QMetaObject::invokeMethod(find, "click");
-        grid->repaint();
-    }
-    state.counters["rows"] = grid->rowCount();
+    listMonth<StockChangePage>(state, u"DBGridEh10"_s, u"DateTimePicker8"_s, u"SpeedButton62"_s);
 }
 
 void BM_AdjustmentMonthRaw(benchmark::State& state)
 {
-    largeShop();
-    int rows = 0;
-    for (auto _ : state)
-        rows = rawRows(
-            u"select * from view_bian where fnumber like '%%' and fdate>=? and fdate<=? order by fdate desc"_s,
-            {monthAgo.toString(Qt::ISODate), today.toString(Qt::ISODate)});
-    state.counters["rows"] = rows;
+    rawMonth(state, u"select * from view_bian where fnumber like '%%' and fdate>=? and fdate<=? order by fdate desc"_s);
 }
 
 // Between two openings of the tab a day of sales has moved the stock of a few hundred items.
