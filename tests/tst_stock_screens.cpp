@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "db/query.h"
+#include "output/list_output_dialog.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
 #include "widgets/function_page.h"
@@ -61,6 +62,8 @@ class StockScreensTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { setSaveFileChooser({}); }
+
     void deliveryEntryThroughCodesChooserAndLineEditor()
     {
         Program program;
@@ -156,6 +159,14 @@ private Q_SLOTS:
         child<QToolButton>(page, u"SpeedButton46"_s)->click();
         QCOMPARE(db::scalar(u"select count(*) from t_temp_in"_s).toInt(), 0);
         QCOMPARE(stockOf(tea), teaBefore);
+
+        QString exportName;
+        setSaveFileChooser([&](const QString& offered) {
+            exportName = offered;
+            return QString();
+        });
+        child<QToolButton>(page, u"SpeedButton48"_s)->click();
+        QCOMPARE(exportName, u"采购进货明细表"_s);
     }
 
     void suppliersAddOneAfterAnotherAndChange()
@@ -165,6 +176,7 @@ private Q_SLOTS:
         QVERIFY(program.mainWindow()->runFunction(u"bsSkinButton5"_s));
         QWidget* page = program.mainWindow()->page(u"purchase"_s);
         QStringList seen;
+        QString exportName;
         whenModal([&](QWidget* suppliers) {
             QCOMPARE(suppliers->objectName(), u"TForm20"_s);
             auto* grid = child<DataGrid>(suppliers, u"DBGridEh5"_s);
@@ -195,6 +207,11 @@ private Q_SLOTS:
             doubleClickRow(grid, 0);
             QCOMPARE(grid->currentValue(u"flianxiren"_s).toString(), u"王经理"_s);
             screenshot(suppliers, u"supplier_list"_s);
+            setSaveFileChooser([&](const QString& offered) {
+                exportName = offered;
+                return QString();
+            });
+            child<QPushButton>(suppliers, u"bsSkinButton5"_s)->click();
             seen = program.log().texts();
             child<QPushButton>(suppliers, u"bsSkinButton4"_s)->click();
         });
@@ -202,6 +219,7 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{u"没有显示的记录！"_s, u"没有显示的记录！"_s, u"请输入供应商名称！"_s, saved,
                                     saved, saved}));
         QCOMPARE(db::scalar(u"select fname from t_supper order by fnumber"_s).toString(), u"甲'商行"_s);
+        QCOMPARE(exportName, u"供应商档案明细表"_s);
     }
 
     void adjustmentsAndTheCurrentStock()
@@ -272,6 +290,13 @@ private Q_SLOTS:
             low << grid->table().value(r, u"fnumber"_s).toString();
         low.sort();
         QCOMPARE(low, QStringList{u"A2"_s});
+        QString exportName;
+        setSaveFileChooser([&](const QString& offered) {
+            exportName = offered;
+            return QString();
+        });
+        child<QToolButton>(stockTab, u"SpeedButton64"_s)->click();
+        QCOMPARE(exportName, u"即时库存明细表"_s);
         screenshot(program.mainWindow(), u"stock_tab"_s);
     }
 };
