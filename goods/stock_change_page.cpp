@@ -22,7 +22,7 @@ QList<GridColumn> columns()
 {
     return {{u"fid"_s, u"编号"_s, 50},
             {u"ftype"_s, u"变动方式"_s, 60},
-            {u"fmemo"_s, u"变动原因"_s, 80},
+            {u"fmemo"_s, u"变动原因"_s, 110},
             {u"fnumber"_s, u"商品编号"_s, 90},
             {u"fname"_s, u"商品名称"_s, 140},
             {u"ftypename"_s, u"类别"_s, 70},
