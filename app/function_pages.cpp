@@ -1,7 +1,10 @@
 #include "app/function_pages.h"
 
 #include "goods/goods_page.h"
+#include "goods/purchase_page.h"
 #include "goods/special_price_page.h"
+#include "goods/stock_change_page.h"
+#include "goods/stock_page.h"
 #include "members/member_consumption_page.h"
 #include "members/members_page.h"
 #include "pos/records_page.h"
@@ -20,6 +23,12 @@ FunctionPage* createPage(const navigation::Function& function, QWidget* parent)
         return new GoodsPage(parent);
     if (function.page == u"special"_s)
         return new SpecialPricePage(parent);
+    if (function.page == u"purchase"_s)
+        return new PurchasePage(parent);
+    if (function.page == u"stockchange"_s)
+        return new StockChangePage(parent);
+    if (function.page == u"stock"_s)
+        return new StockPage(parent);
     if (function.page == u"sale"_s)
         return new SalePage(parent);
     if (function.page == u"return"_s)

@@ -126,4 +126,34 @@ group by g.d)"_s);
     return summary;
 }
 
+void generateStockMoves(const StockMoves& moves)
+{
+    const qint64 items = db::scalar(u"select count(*) from t_item"_s).toLongLong();
+    if (items == 0)
+        return;
+    const qint64 days = std::max<qint64>(1, moves.lastDay.addYears(-moves.years).daysTo(moves.lastDay));
+    const QString day = db::dateText(moves.lastDay);
+    db::Transaction transaction;
+    const qint64 itemBase = db::scalar(u"select min(fid) from t_item"_s).toLongLong() - 1;
+    const qint64 supplierBase = db::scalar(u"select coalesce(max(fnumber),0) from t_supper"_s).toLongLong();
+    db::exec(series + uR"(insert into t_supper (fname, flianxiren, ftell, fadd)
+select '供应商' || (i+1), '联系人' || (i+1), printf('0571%08d', i), '工业路' || (i+1) || '号' from n)"_s,
+             {std::max(moves.suppliers, 1)});
+    // Rows of one batch share its day; batches run from the oldest day to the last.
+    db::exec(series + uR"(insert into t_in (fpici, fgongid, fdate, fmemo, fitemid, fqty)
+select printf('P%06d', i / 10), ? + 1 + (i / 10) % ?,
+       date(?, '-' || (? - ((i / 10) * 10 * ?) / ?) || ' days'), case i % 10 when 0 then '月结' else '' end,
+       ? + 1 + (i * 7919) % ?, 1 + i % 24
+from n)"_s,
+             {moves.stockInRows, supplierBase, std::max(moves.suppliers, 1), day, days, days,
+              std::max(moves.stockInRows, 1), itemBase, items});
+    db::exec(series + uR"(insert into t_biandong (fitemid, ftype, fmemo, fqty, fdate)
+select ? + 1 + (i * 104729) % ?, case i % 2 when 0 then '入库' else '出库' end,
+       substr('借出还入赠送破损盘亏盘盈', 1 + (i % 6) * 2, 2), 1 + i % 5,
+       date(?, '-' || (? - (i * ?) / ?) || ' days')
+from n)"_s,
+             {moves.adjustments, itemBase, items, day, days, days, std::max(moves.adjustments, 1)});
+    transaction.commit();
+}
+
 } // namespace shopgen

@@ -33,4 +33,18 @@ struct Summary
 // lines. Throws db::Error.
 Summary generate(const Size& size = {});
 
+// Years of deliveries and stock adjustments for the goods already in the database, ending on a given
+// day: suppliers, stock-in rows spread evenly over the days (batches of ten rows share a batch number,
+// supplier and day) and adjustments alternating "入库" and "出库". Written in one transaction; goods'
+// stock is left as it was. Throws db::Error.
+struct StockMoves
+{
+    int suppliers = 50;
+    int stockInRows = 50000;
+    int adjustments = 10000;
+    int years = 5;
+    QDate lastDay = QDate::currentDate();
+};
+void generateStockMoves(const StockMoves& moves = {});
+
 } // namespace shopgen
