@@ -186,6 +186,7 @@ QWidget* SettingsPage::buildPrinter()
     form->setVerticalSpacing(10);
     form->addRow(printerPortLabel, comboBox(u"bsSkinDBComboBox1"_s, u"fprintcom"_s, parallelPorts));
     m_printText->setObjectName(u"bsSkinMemo1"_s);
+    m_printText->setPlainText(printTextDefault);
     m_printText->setFixedSize(360, 80);
     QPushButton* test = makeDialogButton(this, printTestText, u"bsSkinButton26"_s);
     connect(test, &QPushButton::clicked, this, &SettingsPage::testPrinter);
