@@ -154,6 +154,9 @@ Outcome checkUnpacked(const QString& path, QString* detail)
     if (sqlite3_open_v2(pathBytes(path).constData(), &connection.handle, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK)
         return refuse(connection.error());
+    // The index checks look rows up all over the file: a cache that holds a good part of it makes them
+    // several times faster.
+    sqlite3_exec(connection.handle, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
     sqlite3_stmt* statement = nullptr;
     QStringList problems;
     if (sqlite3_prepare_v2(connection.handle, "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK)

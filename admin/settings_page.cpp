@@ -183,6 +183,7 @@ QWidget* SettingsPage::buildPrinter()
 {
     auto* group = new QGroupBox(printerGroup, this);
     auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->setVerticalSpacing(10);
     form->addRow(printerPortLabel, comboBox(u"bsSkinDBComboBox1"_s, u"fprintcom"_s, parallelPorts));
     m_printText->setObjectName(u"bsSkinMemo1"_s);
@@ -201,6 +202,7 @@ QWidget* SettingsPage::buildDrawer()
 {
     auto* group = new QGroupBox(drawerGroup, this);
     auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->setVerticalSpacing(10);
     QPushButton* test = makeDialogButton(this, drawerTestText, u"bsSkinButton27"_s);
     connect(test, &QPushButton::clicked, this, &SettingsPage::testDrawer);
@@ -216,6 +218,7 @@ QWidget* SettingsPage::buildDisplay()
 {
     auto* group = new QGroupBox(displayGroup, this);
     auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->setVerticalSpacing(10);
     form->addRow(comPortLabel, comboBox(u"bsSkinDBComboBox3"_s, u"fviewcom"_s, serialPorts));
     form->addRow(speedLabel, comboBox(u"bsSkinDBComboBox4"_s, u"fviewbo"_s, speeds));
@@ -235,6 +238,7 @@ QWidget* SettingsPage::buildCardReader()
 {
     auto* group = new QGroupBox(cardGroup, this);
     auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->setVerticalSpacing(10);
     form->addRow(comPortLabel, comboBox(u"CardPort"_s, u"fcardcom"_s, serialPorts));
     form->addRow(speedLabel, comboBox(u"CardSpeed"_s, u"fcardbo"_s, speeds));

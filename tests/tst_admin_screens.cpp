@@ -58,6 +58,7 @@ struct Admin
         program.logInAsAdmin();
         program.mainWindow()->showNormal();
         program.mainWindow()->resize(1024, 768);
+        program.mainWindow()->navigate(u"SpeedButton2"_s);
     }
     MainWindow* window() const { return program.mainWindow(); }
     template <typename T> T* page(const QString& key) const { return static_cast<T*>(window()->page(key)); }
