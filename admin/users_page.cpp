@@ -97,52 +97,41 @@ void UsersPage::addUsers()
     reload();
 }
 
-void UsersPage::editUser()
+std::optional<users::User> UsersPage::chosenUser(Outcome (*allowed)(const QString&))
 {
     if (!haveRow())
-        return;
+        return std::nullopt;
     const QString id = m_grid->currentValue(u"fid"_s).toString();
-    const Outcome allowed = users::mayChange(id);
-    if (!allowed.ok) {
-        messages::info(this, allowed.message);
-        return;
+    const Outcome outcome = allowed(id);
+    if (!outcome.ok) {
+        messages::info(this, outcome.message);
+        return std::nullopt;
     }
     std::optional<users::User> user;
-    if (!guarded(this, [&] { user = users::find(id); }) || !user)
-        return;
-    m_editor->editUser(*user);
+    if (!guarded(this, [&] { user = users::find(id); }))
+        return std::nullopt;
+    return user;
+}
+
+void UsersPage::editUser()
+{
+    if (const std::optional<users::User> user = chosenUser(&users::mayChange))
+        m_editor->editUser(*user);
 }
 
 void UsersPage::deleteUser()
 {
-    if (!haveRow())
-        return;
-    const QString id = m_grid->currentValue(u"fid"_s).toString();
-    const Outcome allowed = users::mayDelete(id);
-    if (!allowed.ok) {
-        messages::info(this, allowed.message);
-        return;
-    }
-    if (!messages::ask(this, users::deleteQuestion))
+    const std::optional<users::User> user = chosenUser(&users::mayDelete);
+    if (!user || !messages::ask(this, users::deleteQuestion))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (guarded(this, [&] { users::remove(id); }))
+    if (guarded(this, [&] { users::remove(user->id); }))
         QApplication::restoreOverrideCursor();
     reload();
 }
 
 void UsersPage::editRights()
 {
-    if (!haveRow())
-        return;
-    const QString id = m_grid->currentValue(u"fid"_s).toString();
-    const Outcome allowed = users::mayGrant(id);
-    if (!allowed.ok) {
-        messages::info(this, allowed.message);
-        return;
-    }
-    std::optional<users::User> user;
-    if (!guarded(this, [&] { user = users::find(id); }) || !user)
-        return;
-    m_rights->editRights(user->id, user->name, user->rights);
+    if (const std::optional<users::User> user = chosenUser(&users::mayGrant))
+        m_rights->editRights(user->id, user->name, user->rights);
 }

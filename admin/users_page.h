@@ -1,6 +1,9 @@
 #pragma once
 
+#include "admin/users.h"
 #include "widgets/function_page.h"
+
+#include <optional>
 
 class DataGrid;
 class QToolButton;
@@ -34,6 +37,9 @@ public:
 
 private:
     bool haveRow();
+    // The operator of the current row, when there is one and the check lets him through; else the
+    // operator has been told why not.
+    std::optional<users::User> chosenUser(Outcome (*allowed)(const QString&));
     void selectUser(const QString& id);
 
     Mode m_mode;

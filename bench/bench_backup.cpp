@@ -118,6 +118,29 @@ void BM_CompressedBackupWhilePosting(benchmark::State& state)
     backupWhilePosting(state, true);
 }
 
+// The backup alone, with nothing posted in between.
+void idleBackup(benchmark::State& state, bool compress)
+{
+    LargeShop& shop = largeShop();
+    backup::Made made;
+    for (auto _ : state)
+        made = backup::backUp(shop.folder.path(), compress, QDateTime::currentDateTime().addSecs(compress ? 3 : 2));
+    if (!made.outcome.ok)
+        state.SkipWithError("the backup failed");
+    else
+        state.counters["file_MB"] = QFileInfo(made.path).size() / 1e6;
+}
+
+void BM_PlainBackupIdle(benchmark::State& state)
+{
+    idleBackup(state, false);
+}
+
+void BM_CompressedBackupIdle(benchmark::State& state)
+{
+    idleBackup(state, true);
+}
+
 // The same copy by SQLite alone: the whole backup in one step, nothing in between.
 void BM_RawSqliteBackupOneStep(benchmark::State& state)
 {
@@ -197,6 +220,8 @@ void BM_RawSqliteIntegrityCheckLargeCache(benchmark::State& state)
 
 BENCHMARK(BM_PlainBackupWhilePosting)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CompressedBackupWhilePosting)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PlainBackupIdle)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CompressedBackupIdle)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RawSqliteBackupOneStep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RestoreCheckPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RestoreCheckCompressed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -409,6 +409,20 @@ private Q_SLOTS:
         QCOMPARE(a.quits.size(), 0);
     }
 
+    void aFailedAutomaticBackupIsToldAtLogin()
+    {
+        QTemporaryDir folder;
+        Admin a;
+        db::exec(u"UPDATE t_com SET fbakuppath = ?"_s, {folder.filePath(u"unplugged-disk"_s)});
+        a.program.restart();
+        a.program.log().clear();
+        a.program.logInAsAdmin();
+        QCOMPARE(a.program.log().boxes.size(), 1);
+        QVERIFY(a.program.log().last().startsWith(backup::automaticFailedText));
+        QCOMPARE(a.window()->currentGroup(), u"SpeedButton1"_s);
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+
     void restoreReplacesTheDatabaseAndEndsTheProgram()
     {
         QTemporaryDir folder;
