@@ -205,11 +205,11 @@ Made writeBackup(const QString& target, bool compress, const Between& between, Q
         if (!QFileInfo(folder).isDir())
             fail(u"备份路径不存在："_s + folder);
         if (compress) {
-            copyLiveDatabase(raw, 2048, between);
+            copyLiveDatabase(raw, pagesPerStep, between);
             compressFile(raw, part, between);
             QFile::remove(raw);
         } else {
-            copyLiveDatabase(part, 2048, between);
+            copyLiveDatabase(part, pagesPerStep, between);
         }
         publish(part, target);
     } catch (const db::Error& e) {
@@ -247,7 +247,7 @@ Made backUp(const QString& folder, bool compress, const QDateTime& when, const B
     return writeBackup(fileName(folder.trimmed(), when), compress, between, detail);
 }
 
-void copyLiveDatabase(const QString& target, int pagesPerStep, const Between& between)
+void copyLiveDatabase(const QString& target, int pages, const Between& between)
 {
     sqlite3* source = db::nativeHandle();
     if (!source)
@@ -267,7 +267,7 @@ void copyLiveDatabase(const QString& target, int pagesPerStep, const Between& be
         // Writes the program makes on its own connection between two steps go into the copy as well, so
         // the copy is the database as it stands when the last step ends.
         do {
-            rc = sqlite3_backup_step(copy, pagesPerStep);
+            rc = sqlite3_backup_step(copy, pages);
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
                 sqlite3_sleep(10);
             if ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && between)
@@ -336,7 +336,7 @@ Outcome restore(const QString& file, const QDateTime& when, const Between& betwe
         return checked;
     }
     try {
-        copyLiveDatabase(safety + partSuffix, 2048, between);
+        copyLiveDatabase(safety + partSuffix, pagesPerStep, between);
         publish(safety + partSuffix, safety);
         flushToDisk(part);
     } catch (const db::Error& e) {

@@ -44,9 +44,13 @@ struct Made
 Made backUp(const QString& folder, bool compress, const QDateTime& when, const Between& between = {},
             QString* detail = nullptr);
 
-// Copies the open database into a file with the online backup, pagesPerStep pages at a time. Throws
-// std::runtime_error carrying the reason.
-void copyLiveDatabase(const QString& target, int pagesPerStep = 2048, const Between& between = {});
+// Pages copied in one step of the online backup: 4 MB at the usual page size, a few milliseconds of
+// copying, so a sale waits at most that long.
+inline constexpr int pagesPerStep = 1024;
+
+// Copies the open database into a file with the online backup, pages pages at a time. Throws db::Error
+// carrying the reason.
+void copyLiveDatabase(const QString& target, int pages = pagesPerStep, const Between& between = {});
 
 // Whether a file holds a store database this program can open: it is one (plain or gzip), passes
 // integrity_check, holds the store's tables, and its schema version is one this program knows. On
