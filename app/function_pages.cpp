@@ -1,5 +1,8 @@
 #include "app/function_pages.h"
 
+#include "admin/admin_pages.h"
+#include "admin/settings_page.h"
+#include "admin/users_page.h"
 #include "goods/goods_page.h"
 #include "goods/purchase_page.h"
 #include "goods/special_price_page.h"
@@ -35,5 +38,17 @@ FunctionPage* createPage(const navigation::Function& function, QWidget* parent)
         return new ReturnPage(parent);
     if (function.page == u"records"_s)
         return new RecordsPage(parent);
+    if (function.page == u"settings"_s)
+        return new SettingsPage(parent);
+    if (function.page == u"users"_s)
+        return new UsersPage(UsersPage::Mode::Users, parent);
+    if (function.page == u"rights"_s)
+        return new UsersPage(UsersPage::Mode::Rights, parent);
+    if (function.page == u"init"_s)
+        return new InitPage(parent);
+    if (function.page == u"backup"_s)
+        return new BackupEntryPage(BackupEntryPage::Tab::Backup, parent);
+    if (function.page == u"restore"_s)
+        return new BackupEntryPage(BackupEntryPage::Tab::Restore, parent);
     return new FunctionPage(function.page, function.caption, parent);
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -18,6 +19,17 @@ const QString connectionName = u"cqstore"_s;
 QSqlDatabase connection()
 {
     return QSqlDatabase::database(connectionName, false);
+}
+
+sqlite3* nativeHandle()
+{
+    if (!isOpen())
+        return nullptr;
+    const QSqlDatabase database = connection();
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 bool isOpen()

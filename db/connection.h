@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 namespace db {
 
 // Opens the one connection of the run on the database file, creating the folder, the file and the
@@ -12,5 +14,7 @@ bool open(const QString& filePath, QString* error);
 void close();
 bool isOpen();
 QSqlDatabase connection();
+// The open connection's own SQLite handle (for the online backup), or null when none is open.
+sqlite3* nativeHandle();
 
 } // namespace db

@@ -7,6 +7,7 @@
 #include "widgets/function_page.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -27,6 +28,21 @@ QAction* menuItem(MainWindow* window, const QString& menu, const QString& item)
                 return a;
     }
     return nullptr;
+}
+
+// The functions that show a modal dialog over the page that was there, instead of a page of their own.
+const QMap<QString, QString> dialogFunctions{
+    {u"init"_s, u"TForm25"_s}, {u"backup"_s, u"TForm10"_s}, {u"restore"_s, u"TForm10"_s}};
+
+// Closes the dialog the function is about to show, once it is up.
+void closeDialogOf(const QString& page)
+{
+    if (!dialogFunctions.contains(page))
+        return;
+    whenModal([page](QWidget* dialog) {
+        QCOMPARE(dialog->objectName(), dialogFunctions.value(page));
+        static_cast<QDialog*>(dialog)->reject();
+    });
 }
 
 } // namespace
@@ -60,13 +76,17 @@ private Q_SLOTS:
                 auto* button = child<QToolButton>(program.mainWindow(), function.objectName);
                 QVERIFY2(button, qPrintable(function.objectName));
                 QCOMPARE(button->text(), function.caption);
+                const bool refused = function.right == right;
+                if (!refused)
+                    closeDialogOf(function.page);
                 button->click();
-                if (function.right == right) {
+                if (refused) {
                     QCOMPARE(program.log().texts(), QStringList{u"对不起，您没有权限执行此项操作！"_s});
                     QCOMPARE(program.mainWindow()->currentPageKey(), u"overview"_s);
                 } else {
                     QVERIFY2(program.log().boxes.isEmpty(), qPrintable(function.objectName));
-                    QCOMPARE(program.mainWindow()->currentPageKey(), function.page);
+                    QCOMPARE(program.mainWindow()->currentPageKey(),
+                             dialogFunctions.contains(function.page) ? u"overview"_s : function.page);
                     QCOMPARE(program.mainWindow()->page(function.page)->caption().isEmpty(), false);
                 }
             }
@@ -114,9 +134,11 @@ private Q_SLOTS:
                                 << u"profit"_s;
         QTest::newRow("rights") << u"系统设置(&L)"_s << u"用户与权限(&S)"_s << u"SpeedButton2"_s
                                 << u"rights"_s;
-        // Restore runs its button without navigation: the function column stays where it was.
+        // Restore runs its button without navigation: the function column stays where it was, and the
+        // restore dialog shows over the page.
         QTest::newRow("restore keeps the group")
-            << u"系统设置(&L)"_s << u"数据恢复(&R)"_s << u"SpeedButton3"_s << u"restore"_s;
+            << u"系统设置(&L)"_s << u"数据恢复(&R)"_s << u"SpeedButton3"_s << u"overview"_s;
+        QTest::newRow("backup") << u"系统设置(&L)"_s << u"数据备份(&B)"_s << u"SpeedButton2"_s << u"overview"_s;
     }
 
     void menuRoutes()
@@ -130,6 +152,10 @@ private Q_SLOTS:
         program.mainWindow()->navigate(u"SpeedButton3"_s);
         QAction* action = menuItem(program.mainWindow(), menu, item);
         QVERIFY2(action, qPrintable(item));
+        if (item == u"数据恢复(&R)"_s)
+            closeDialogOf(u"restore"_s);
+        else if (item == u"数据备份(&B)"_s)
+            closeDialogOf(u"backup"_s);
         action->trigger();
         QCOMPARE(program.mainWindow()->currentGroup(), group);
         QCOMPARE(program.mainWindow()->currentPageKey(), page);

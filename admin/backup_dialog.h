@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QTabWidget;
+
+// "数据备份和恢复": a backup of the database into a folder, and a restore from a backup file, which ends
+// the program.
+class BackupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit BackupDialog(QWidget* parent = nullptr);
+
+    // The folder field takes the default backup folder, the file field is emptied, and the dialog shows
+    // modally on the backup or the restore tab.
+    void openBackup();
+    void openRestore();
+
+    void chooseFolder();
+    void chooseFile();
+    void backUp();
+    void restore();
+
+private:
+    void openOn(int tab);
+
+    QTabWidget* m_tabs;
+    QLineEdit* m_folder;
+    QCheckBox* m_compress;
+    QLineEdit* m_file;
+};

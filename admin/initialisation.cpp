@@ -1,0 +1,35 @@
+#include "admin/initialisation.h"
+
+#include "db/query.h"
+#include "db/transaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace initialisation {
+
+const QList<Group>& groups()
+{
+    static const QList<Group> all{
+        {u"会员资料，会员等级资料"_s, {u"t_viptype"_s, u"t_vip"_s}},
+        {u"商品资料，商品类别资料，商品特价资料"_s, {u"t_itemtype"_s, u"t_item"_s, u"t_itemtejia"_s}},
+        {u"销售记录，礼品赠送记录"_s, {u"t_sale"_s, u"t_saleentry"_s, u"t_gift"_s, u"t_giftentry"_s}},
+        {u"进货记录，库存变动记录"_s, {u"t_in"_s, u"t_biandong"_s}},
+        {u"收支记录，供应商的资料"_s, {u"t_shouzhi"_s, u"t_supper"_s}},
+    };
+    return all;
+}
+
+void clear(const QList<int>& chosen)
+{
+    for (int index : chosen) {
+        if (index < 0 || index >= groups().size())
+            continue;
+        // Plain deletes, so whatever the database keeps up to date from these tables by trigger follows.
+        db::Transaction transaction;
+        for (const QString& table : groups().at(index).tables)
+            db::exec(u"DELETE FROM "_s + table);
+        transaction.commit();
+    }
+}
+
+} // namespace initialisation

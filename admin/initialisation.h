@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Clearing chosen groups of the shop's data, as a shop does once before it starts working for real.
+namespace initialisation {
+
+inline const QString question =
+    QStringLiteral("数据初始化操作将会删除系统中全部资料，并且操作后是不可能再恢复的，您确定要初始化吗?");
+inline const QString doneText = QStringLiteral("系统初始化成功，您已经清除所选择的数据！");
+
+struct Group
+{
+    QString caption;
+    QStringList tables; // emptied in this order
+};
+
+// The five groups, in the order of their boxes.
+const QList<Group>& groups();
+
+// Empties the tables of each chosen group (indexes into groups()), in order, each group in one
+// transaction: a failing group stays as it was and the groups after it are not touched. Throws
+// db::Error.
+void clear(const QList<int>& chosen);
+
+} // namespace initialisation

@@ -1,0 +1,455 @@
+#include "admin/backup.h"
+#include "admin/initialisation.h"
+#include "admin/settings.h"
+#include "admin/users.h"
+#include "db/connection.h"
+#include "db/query.h"
+#include "db/schema.h"
+#include "db/transaction.h"
+#include "support/shop_generator.h"
+#include "support/temp_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime noon(QDate(2026, 3, 14), QTime(12, 0, 5));
+
+// Every row of every table of the open database, as text, table by table.
+QStringList fingerprint()
+{
+    QStringList out;
+    const db::Table tables =
+        db::select(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s);
+    for (const QVariantList& t : tables.rows) {
+        const QString name = t.at(0).toString();
+        const db::Table rows = db::select(u"SELECT * FROM "_s + name + u" ORDER BY rowid"_s);
+        out << u"== "_s + name;
+        for (const QVariantList& row : rows.rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << (v.isNull() ? u"<null>"_s : v.toString());
+            out << cells.join(u"|"_s);
+        }
+    }
+    return out;
+}
+
+// A small shop with rows in the master, document and side tables.
+void fillShop()
+{
+    shopgen::Size size;
+    size.items = 40;
+    size.members = 15;
+    size.lines = 300;
+    size.lastDayDocuments = 5;
+    shopgen::generate(size);
+    db::exec(u"INSERT INTO t_gift (fno, fcardid, fkoujifen, fallqty, fallamt, fdate, fworker) "
+             "VALUES ('ZS1', 1, 10, 1, 0, '2026-03-01', '管理员')"_s);
+    db::exec(u"INSERT INTO t_giftentry (fgiftno, fitemid, fqty, fcostprice, fcostamt) VALUES ('ZS1', 1, 1, 2, 2)"_s);
+    db::exec(u"INSERT INTO t_vipamt (fcardid, famt, fdate, fmemo) VALUES (1, 100, '2026-03-01', '预存')"_s);
+    db::exec(u"INSERT INTO t_sale_she (fnumid, fvipid, fsdate, fyingamt, fyiamt, fyuamt) "
+             "VALUES ('XS1', 1, '2026-03-01', 50, 20, 30)"_s);
+    db::exec(u"INSERT INTO t_in (fpici, fitemid, fqty, fdate) VALUES ('P1', 1, 5, '2026-03-01')"_s);
+    db::exec(u"INSERT INTO t_shouzhi (fdate, famt) VALUES ('2026-03-01', 12.5)"_s);
+    db::exec(u"INSERT INTO t_supper (fname) VALUES ('供应商甲')"_s);
+    db::exec(u"INSERT INTO t_user (fid, fname, fpsd, fa1) VALUES ('001', '收银员', '1', 1)"_s);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A database file made by hand, outside the store connection.
+void makeDatabase(const QString& path, const char* sql)
+{
+    sqlite3* handle = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &handle), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class AdminTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void backupFileNamesAndFolderChecks_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << backup::chooseFolderText;
+        QTest::newRow("blanks") << u"   "_s << backup::chooseFolderText;
+        QTest::newRow("root") << u"/"_s << backup::rootFolderText;
+        QTest::newRow("root typed twice") << u" // "_s << backup::rootFolderText;
+        QTest::newRow("a folder") << u"/tmp/bak"_s << QString();
+    }
+    void backupFileNamesAndFolderChecks()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        const Outcome outcome = backup::checkFolder(folder);
+        QCOMPARE(outcome.ok, message.isEmpty());
+        QCOMPARE(outcome.message, message);
+        QCOMPARE(backup::fileName(u"/d/bak"_s, QDateTime(QDate(2010, 8, 3), QTime(14, 5, 9))),
+                 u"/d/bak/cqdata100803140509.kmb"_s);
+    }
+
+    void backupThenRestoreRoundTripsEveryTable_data()
+    {
+        QTest::addColumn<bool>("compress");
+        QTest::newRow("plain") << false;
+        QTest::newRow("compressed") << true;
+    }
+    void backupThenRestoreRoundTripsEveryTable()
+    {
+        QFETCH(bool, compress);
+        TempStore store;
+        fillShop();
+        const QStringList before = fingerprint();
+        QTemporaryDir folder;
+        const backup::Made made = backup::backUp(folder.path(), compress, noon);
+        QVERIFY2(made.outcome.ok, qPrintable(made.outcome.message));
+        QCOMPARE(made.outcome.message, backup::backupDoneText);
+        QCOMPARE(filesIn(folder.path()), QStringList{u"cqdata260314120005.kmb"_s});
+        // A compressed backup is a gzip stream; a plain one is an SQLite file.
+        QCOMPARE(readFile(made.path).left(2) == QByteArray("\x1f\x8b"), compress);
+        QVERIFY(backup::checkBackup(made.path).ok);
+
+        // What happens after the backup is what the restore takes away.
+        db::exec(u"DELETE FROM t_vip"_s);
+        db::exec(u"UPDATE t_com SET fname = '改过的店'"_s);
+        db::exec(u"INSERT INTO t_user (fid, fname) VALUES ('009', '后来的人')"_s);
+        const QStringList changed = fingerprint();
+
+        const QDateTime later = noon.addSecs(60);
+        const Outcome restored = backup::restore(made.path, later);
+        QVERIFY2(restored.ok, qPrintable(restored.message));
+        QCOMPARE(restored.message, backup::restoreDoneText);
+        QVERIFY(!db::isOpen());
+        QString error;
+        QVERIFY2(db::open(store.databasePath(), &error), qPrintable(error));
+        QCOMPARE(fingerprint(), before);
+
+        // The database as it was before the restore is kept beside it.
+        const QString safety = backup::safetyCopyName(store.databasePath(), later);
+        QCOMPARE(QFileInfo(safety).fileName(), u"cqdata260314120105.before-restore"_s);
+        QVERIFY(backup::checkBackup(safety).ok);
+        const QStringList dataFiles = filesIn(QFileInfo(store.databasePath()).absolutePath());
+        QVERIFY2(!dataFiles.join(u" "_s).contains(u"part"_s), qPrintable(dataFiles.join(u" "_s)));
+        QVERIFY(db::open(safety, &error));
+        QCOMPARE(fingerprint(), changed);
+        db::close();
+        QVERIFY(db::open(store.databasePath(), &error));
+    }
+
+    void secondBackupOfTheSameSecondReplacesTheFirst()
+    {
+        TempStore store;
+        QTemporaryDir folder;
+        QVERIFY(backup::backUp(folder.path(), false, noon).outcome.ok);
+        db::exec(u"INSERT INTO t_supper (fname) VALUES ('第二次才有')"_s);
+        const backup::Made second = backup::backUp(folder.path(), false, noon);
+        QVERIFY(second.outcome.ok);
+        QCOMPARE(filesIn(folder.path()), QStringList{u"cqdata260314120005.kmb"_s});
+        QVERIFY(readFile(second.path).contains("第二次才有"));
+    }
+
+    void backupIntoAMissingFolderFails()
+    {
+        TempStore store;
+        QTemporaryDir folder;
+        const QString missing = folder.filePath(u"没有这个目录"_s);
+        QString detail;
+        const backup::Made made = backup::backUp(missing, true, noon, {}, &detail);
+        QVERIFY(!made.outcome.ok);
+        QCOMPARE(made.outcome.message, backup::backupFailedText);
+        QVERIFY(!detail.isEmpty());
+        QVERIFY(!QFileInfo::exists(missing));
+        QVERIFY(filesIn(folder.path()).isEmpty());
+    }
+
+    // Sales posted on the program's connection between the steps of a backup all land in the copy, and
+    // the copy is consistent: every document's header sums its lines.
+    void backupTakenWhileSalesArePostedIsConsistent()
+    {
+        TempStore store;
+        fillShop();
+        QTemporaryDir folder;
+        const QString target = folder.filePath(u"live.db"_s);
+        int posted = 0;
+        backup::copyLiveDatabase(target, 1, [&] {
+            db::Transaction transaction;
+            const QString number = u"XS99%1"_s.arg(posted, 6, 10, QChar(u'0'));
+            db::exec(u"INSERT INTO t_saleentry (fnumber, fitemid, fqty, fsaleprice, fallmoney) VALUES (?, 1, 2, 5, 10)"_s,
+                     {number});
+            db::exec(u"INSERT INTO t_saleentry (fnumber, fitemid, fqty, fsaleprice, fallmoney) VALUES (?, 2, 1, 7, 7)"_s,
+                     {number});
+            db::exec(u"INSERT INTO t_sale (fnumber, fcardid, fallmoney, fallqty, fdate) VALUES (?, 1, 17, 3, '2026-03-14')"_s,
+                     {number});
+            transaction.commit();
+            ++posted;
+        });
+        QVERIFY(posted > 5);
+        QVERIFY(backup::checkBackup(target).ok);
+        const qint64 liveDocuments = db::scalar(u"SELECT count(*) FROM t_sale"_s).toLongLong();
+        db::close();
+        QString error;
+        QVERIFY(db::open(target, &error));
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale"_s).toLongLong(), liveDocuments);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale WHERE fnumber LIKE 'XS99%'"_s).toInt(), posted);
+        const qint64 unbalanced = db::scalar(uR"(SELECT count(*) FROM t_sale s
+            WHERE abs(s.fallmoney - (SELECT sum(e.fallmoney) FROM t_saleentry e WHERE e.fnumber = s.fnumber)) > 1e-6)"_s)
+                                      .toLongLong();
+        QCOMPARE(unbalanced, 0);
+    }
+
+    void restoreRefusesWhatIsNotAStoreBackup_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << u"text"_s;
+        QTest::newRow("empty file") << u"empty"_s;
+        QTest::newRow("truncated backup") << u"truncated"_s;
+        QTest::newRow("truncated compressed backup") << u"truncatedgz"_s;
+        QTest::newRow("damaged page") << u"damaged"_s;
+        QTest::newRow("another program's database") << u"foreign"_s;
+        QTest::newRow("newer schema") << u"newer"_s;
+        QTest::newRow("missing file") << u"missing"_s;
+    }
+    void restoreRefusesWhatIsNotAStoreBackup()
+    {
+        QFETCH(QString, kind);
+        TempStore store;
+        fillShop();
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"bad.kmb"_s);
+        const bool compressed = kind == u"truncatedgz"_s;
+        if (kind == u"text"_s) {
+            writeFile(file, "这不是数据库\nnot a database at all\n");
+        } else if (kind == u"empty"_s) {
+            writeFile(file, {});
+        } else if (kind.startsWith(u"truncated"_s) || kind == u"damaged"_s) {
+            const backup::Made made = backup::backUp(folder.path(), compressed, noon);
+            QVERIFY(made.outcome.ok);
+            QByteArray bytes = readFile(made.path);
+            if (kind == u"damaged"_s) {
+                // Scribble over a page in the middle of the file (a b-tree page of the sales).
+                for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 2048; ++i)
+                    bytes[i] = char(0x5a);
+            } else {
+                bytes.truncate(bytes.size() / 2);
+            }
+            writeFile(file, bytes);
+        } else if (kind == u"foreign"_s) {
+            makeDatabase(file, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); "
+                               "INSERT INTO notes (body) VALUES ('hello'); PRAGMA user_version = 1;");
+        } else if (kind == u"newer"_s) {
+            QVERIFY(backup::backUp(folder.path(), false, noon).outcome.ok);
+            const QString made = backup::fileName(folder.path(), noon);
+            makeDatabase(made, QByteArray("PRAGMA user_version = " + QByteArray::number(db::schemaVersion() + 1))
+                                   .constData());
+            QVERIFY(QFile::rename(made, file));
+        }
+        const QStringList before = fingerprint();
+        const QByteArray databaseBytesBefore = readFile(store.databasePath());
+        QString detail;
+        const Outcome outcome = backup::restore(file, noon, {}, &detail);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, backup::restoreFailedText);
+        QVERIFY(!detail.isEmpty());
+        QVERIFY(!backup::checkBackup(file).ok);
+        QVERIFY(db::isOpen());
+        QCOMPARE(fingerprint(), before);
+        QCOMPARE(readFile(store.databasePath()), databaseBytesBefore);
+        // Nothing is left behind: no safety copy, no part file.
+        QCOMPARE(filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u".db"_s).size(),
+                 filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u"cqdata.db"_s).size());
+        QVERIFY(filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u"before-restore"_s).isEmpty());
+    }
+
+    void automaticBackupOnceADayKeepsThirty()
+    {
+        TempStore store;
+        QTemporaryDir folder;
+        // A manual backup in the same folder is never pruned.
+        QVERIFY(backup::backUp(folder.path(), false, noon.addDays(-100)).outcome.ok);
+        QCOMPARE(backup::automaticBackup(QString(), noon), backup::Automatic::NotDue);
+        QCOMPARE(backup::automaticBackup(folder.path(), noon), backup::Automatic::Made);
+        QCOMPARE(backup::automaticBackup(folder.path(), noon.addSecs(3600)), backup::Automatic::NotDue);
+        QStringList automatic = filesIn(folder.path()).filter(u"-auto.kmb"_s);
+        QCOMPARE(automatic, QStringList{u"cqdata260314120005-auto.kmb"_s});
+        QVERIFY(backup::checkBackup(folder.filePath(automatic.first())).ok);
+
+        for (int day = 1; day <= 34; ++day)
+            QCOMPARE(backup::automaticBackup(folder.path(), noon.addDays(day)), backup::Automatic::Made);
+        automatic = filesIn(folder.path()).filter(u"-auto.kmb"_s);
+        QCOMPARE(automatic.size(), 30);
+        QCOMPARE(automatic.first(), u"cqdata%1-auto.kmb"_s.arg(noon.addDays(5).toString(u"yyMMddHHmmss"_s)));
+        QCOMPARE(automatic.last(), u"cqdata%1-auto.kmb"_s.arg(noon.addDays(34).toString(u"yyMMddHHmmss"_s)));
+        QCOMPARE(filesIn(folder.path()).size(), 31);
+
+        QString detail;
+        QCOMPARE(backup::automaticBackup(folder.filePath(u"gone"_s), noon, 30, {}, &detail),
+                 backup::Automatic::Failed);
+        QVERIFY(!detail.isEmpty());
+    }
+
+    void userSaveChecksInOrder_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // number, name, password, confirm
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no number") << QStringList{u""_s, u"a"_s, u"1"_s, u"1"_s} << users::enterNumberText;
+        QTest::newRow("no name") << QStringList{u"002"_s, u""_s, u""_s, u""_s} << users::enterNameText;
+        QTest::newRow("no password") << QStringList{u"002"_s, u"a"_s, u""_s, u"1"_s} << users::enterPasswordText;
+        QTest::newRow("no confirmation") << QStringList{u"002"_s, u"a"_s, u"1"_s, u""_s} << users::enterConfirmText;
+        QTest::newRow("passwords differ") << QStringList{u"002"_s, u"a"_s, u"1"_s, u"2"_s} << users::mismatchText;
+        QTest::newRow("number taken") << QStringList{u"001"_s, u"a"_s, u"1"_s, u"1"_s} << users::numberExistsText;
+        QTest::newRow("number taken, typed with blanks")
+            << QStringList{u" 001 "_s, u"a"_s, u"1"_s, u"1"_s} << users::numberExistsText;
+        QTest::newRow("administrator's number") << QStringList{u"000"_s, u"a"_s, u"1"_s, u"1"_s}
+                                                << users::numberExistsText;
+        QTest::newRow("blanks count as typed") << QStringList{u"002"_s, u" "_s, u" "_s, u" "_s} << users::savedText;
+    }
+    void userSaveChecksInOrder()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        TempStore store;
+        db::exec(u"INSERT INTO t_user (fid, fname, fpsd) VALUES ('001', '甲', '1')"_s);
+        const qint64 before = db::scalar(u"SELECT count(*) FROM t_user"_s).toLongLong();
+        const Outcome outcome =
+            users::save({typed.at(0), typed.at(1), typed.at(2), typed.at(3), {}}, users::Mode::Insert);
+        QCOMPARE(outcome.message, message);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_user"_s).toLongLong(), before + (outcome.ok ? 1 : 0));
+    }
+
+    void operatorsAddedAndChanged()
+    {
+        TempStore store;
+        QVERIFY(users::save({u" 001"_s, u" 张三 "_s, u"a1"_s, u"a1"_s, u"早班"_s}, users::Mode::Insert).ok);
+        QVERIFY(users::save({u"002"_s, u"李四"_s, u"b2"_s, u"b2"_s, {}}, users::Mode::Insert).ok);
+        // A new operator has no right at all, until one is granted.
+        const std::optional<users::User> added = users::find(u"001"_s);
+        QVERIFY(added);
+        QCOMPARE(added->name, u"张三"_s);
+        QCOMPARE(added->password, u"a1"_s);
+        for (bool right : added->rights)
+            QVERIFY(!right);
+        QCOMPARE(added->rights.size(), 14);
+
+        // Changing the number to one in use is refused; the database keeps numbers unique as well.
+        QCOMPARE(users::save({u"002"_s, u"张三"_s, u"a1"_s, u"a1"_s, {}}, users::Mode::Edit, u"001"_s).message,
+                 users::numberExistsText);
+        QVERIFY_THROWS_EXCEPTION(db::Error, db::exec(u"UPDATE t_user SET fid = '002' WHERE fid = '001'"_s));
+        // Keeping one's own number is no clash.
+        QVERIFY(users::save({u"001"_s, u"张三丰"_s, u"c3"_s, u"c3"_s, u"晚班"_s}, users::Mode::Edit, u"001"_s).ok);
+        QVERIFY(users::save({u"003"_s, u"张三丰"_s, u"c3"_s, u"c3"_s, {}}, users::Mode::Edit, u"001"_s).ok);
+        QVERIFY(!users::find(u"001"_s));
+        QCOMPARE(users::find(u"003"_s)->memo, QString());
+
+        QMap<QString, bool> rights{{u"fa1"_s, true}, {u"fe1"_s, true}};
+        QCOMPARE(users::grant(u"003"_s, rights).message, users::grantedText);
+        const users::User granted = *users::find(u"003"_s);
+        QVERIFY(granted.rights.value(u"fa1"_s));
+        QVERIFY(granted.rights.value(u"fe1"_s));
+        QVERIFY(!granted.rights.value(u"fb1"_s));
+        QVERIFY(users::remove(u"003"_s).ok);
+        QVERIFY(!users::find(u"003"_s));
+    }
+
+    void administratorIsNeitherChangedDeletedNorGranted()
+    {
+        TempStore store;
+        const QStringList before = fingerprint();
+        QCOMPARE(users::save({u"000"_s, u"老板"_s, u"9"_s, u"9"_s, {}}, users::Mode::Edit, u"000"_s).message,
+                 users::adminNoChangeText);
+        QCOMPARE(users::remove(u"000"_s).message, users::adminNoDeleteText);
+        QCOMPARE(users::grant(u"000"_s, {}).message, users::adminNoRightsText);
+        QCOMPARE(fingerprint(), before);
+    }
+
+    void initialisingSalesKeepsStockAndPoints()
+    {
+        TempStore store;
+        fillShop();
+        const db::Table itemsBefore = db::select(u"SELECT fid, fqty FROM t_item ORDER BY fid"_s);
+        const db::Table membersBefore = db::select(u"SELECT fid, fvalue, fczamt FROM t_vip ORDER BY fid"_s);
+        QVERIFY(db::scalar(u"SELECT count(*) FROM t_sale"_s).toInt() > 0);
+        initialisation::clear({2});
+        for (const QString& table : {u"t_sale"_s, u"t_saleentry"_s, u"t_gift"_s, u"t_giftentry"_s})
+            QCOMPARE(db::scalar(u"SELECT count(*) FROM "_s + table).toInt(), 0);
+        QCOMPARE(db::select(u"SELECT fid, fqty FROM t_item ORDER BY fid"_s).rows, itemsBefore.rows);
+        QCOMPARE(db::select(u"SELECT fid, fvalue, fczamt FROM t_vip ORDER BY fid"_s).rows, membersBefore.rows);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_vipamt"_s).toInt(), 1);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale_she"_s).toInt(), 1);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_in"_s).toInt(), 1);
+        QVERIFY(itemsBefore.rowCount() > 0 && membersBefore.rowCount() > 0);
+
+        // Members go, their top-ups and receivables stay; settings and operators are never touched.
+        initialisation::clear({0, 1, 3, 4});
+        for (const QString& table : {u"t_vip"_s, u"t_viptype"_s, u"t_item"_s, u"t_itemtype"_s, u"t_itemtejia"_s,
+                                     u"t_in"_s, u"t_biandong"_s, u"t_shouzhi"_s, u"t_supper"_s})
+            QCOMPARE(db::scalar(u"SELECT count(*) FROM "_s + table).toInt(), 0);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_vipamt"_s).toInt(), 1);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale_she"_s).toInt(), 1);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_user"_s).toInt(), 2);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_com"_s).toInt(), 1);
+    }
+
+    void aFailingGroupIsLeftAsItWas()
+    {
+        TempStore store;
+        fillShop();
+        db::exec(u"CREATE TRIGGER keep_gifts BEFORE DELETE ON t_gift BEGIN SELECT RAISE(ABORT, 'gift kept'); END"_s);
+        const qint64 sales = db::scalar(u"SELECT count(*) FROM t_sale"_s).toLongLong();
+        // The members group runs and stays done; the sales group stops at the gifts and keeps its sales;
+        // the groups after it are not run.
+        QVERIFY_THROWS_EXCEPTION(db::Error, initialisation::clear({0, 2, 4}));
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_vip"_s).toInt(), 0);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale"_s).toLongLong(), sales);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_gift"_s).toInt(), 1);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_supper"_s).toInt(), 1);
+    }
+
+    void settingsRowRoundTrips()
+    {
+        TempStore store;
+        settings::Row row = settings::load();
+        QCOMPARE(row.value(u"fifprint"_s), u"True"_s);
+        QCOMPARE(row.value(u"fviprmb"_s), u"10"_s);
+        row.insert(u"fname"_s, u"O'Neil 小店"_s);
+        row.insert(u"fifprint"_s, u"False"_s);
+        row.insert(u"fiftixing"_s, u"True"_s);
+        row.insert(u"fviprmb"_s, u"12.5"_s);
+        row.insert(u"fcardno"_s, u"3"_s);
+        settings::save(row);
+        QCOMPARE(settings::load(), row);
+        QCOMPARE(db::scalar(u"SELECT typeof(fviprmb) FROM t_com"_s).toString(), u"real"_s);
+        QCOMPARE(db::scalar(u"SELECT fiftixing FROM t_com"_s).toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(AdminTest)
+#include "tst_admin.moc"

@@ -1,0 +1,490 @@
+#include "admin/admin_pages.h"
+#include "admin/backup.h"
+#include "admin/backup_dialog.h"
+#include "admin/init_dialog.h"
+#include "admin/initialisation.h"
+#include "admin/rights_dialog.h"
+#include "admin/settings.h"
+#include "admin/settings_page.h"
+#include "admin/user_editor.h"
+#include "admin/users.h"
+#include "admin/users_page.h"
+#include "app/main_window.h"
+#include "app/window_set.h"
+#include "db/connection.h"
+#include "db/query.h"
+#include "support/program.h"
+#include "widgets/data_grid.h"
+#include "widgets/number_field.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void click(QWidget* root, const QString& name)
+{
+    auto* button = child<QAbstractButton>(root, name);
+    QVERIFY2(button, qPrintable(name));
+    QVERIFY2(button->isEnabled(), qPrintable(name));
+    button->click();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Admin
+{
+    Program program;
+    QSignalSpy quits{program.windows(), &WindowSet::quitRequested};
+
+    Admin()
+    {
+        program.logInAsAdmin();
+        program.mainWindow()->showNormal();
+        program.mainWindow()->resize(1024, 768);
+        program.mainWindow()->navigate(u"SpeedButton2"_s);
+    }
+    MainWindow* window() const { return program.mainWindow(); }
+    template <typename T> T* page(const QString& key) const { return static_cast<T*>(window()->page(key)); }
+};
+
+void typeUser(QWidget* editor, const QString& number, const QString& name, const QString& password,
+              const QString& confirm)
+{
+    child<QLineEdit>(editor, u"UserNumber"_s)->setText(number);
+    child<QLineEdit>(editor, u"UserName"_s)->setText(name);
+    child<QLineEdit>(editor, u"Password"_s)->setText(password);
+    child<QLineEdit>(editor, u"ConfirmPassword"_s)->setText(confirm);
+}
+
+void selectUser(DataGrid* grid, const QString& id)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->table().value(r, u"fid"_s).toString() == id)
+            grid->selectRow(r);
+}
+
+} // namespace
+
+class AdminScreensTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void settingsPageShowsTheRowAndSavingEndsTheProgram()
+    {
+        Admin a;
+        QVERIFY(a.window()->runFunction(u"bsSkinButton18"_s));
+        auto* page = a.page<SettingsPage>(u"settings"_s);
+        QCOMPARE(a.window()->currentPageKey(), u"settings"_s);
+        QCOMPARE(page->caption(), u"系统设置"_s);
+        auto* tabs = child<QTabWidget>(page, u"bsSkinPageControl1"_s);
+        QCOMPARE(tabs->currentIndex(), 0);
+        const QStringList names{u"basics"_s, u"printer"_s, u"drawer"_s, u"display"_s, u"cardreader"_s};
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i) {
+            titles << tabs->tabText(i);
+            tabs->setCurrentIndex(i);
+            screenshot(a.window(), u"settings-"_s + names.at(i));
+        }
+        QCOMPARE(titles, (QStringList{u"基本设置"_s, u"打印机设置"_s, u"钱箱设置"_s, u"客显设置"_s, u"会员读卡器设置"_s}));
+        QCOMPARE(child<QLineEdit>(page, u"fname"_s)->text(), u"澄川云舟店面"_s);
+        QCOMPARE(child<NumberField>(page, u"fviprmb"_s)->text(), u"10"_s);
+        QCOMPARE(child<QComboBox>(page, u"bsSkinDBComboBox1"_s)->currentText(), u"LPT1"_s);
+        QCOMPARE(child<QPlainTextEdit>(page, u"bsSkinMemo1"_s)->toPlainText(), u"欢迎您使用本系统！"_s);
+        QCOMPARE(child<NumberField>(page, u"bsSkinCalcEdit1"_s)->text(), u"166.85"_s);
+        QCOMPARE(child<QLineEdit>(page, u"CardWriteContent"_s)->text(), u"6668001"_s);
+        QCOMPARE(child<QPushButton>(page, u"bsSkinButton29"_s)->text(), u"读卡测试"_s);
+        QCOMPARE(child<QPushButton>(page, u"bsSkinButton30"_s)->text(), u"写卡测试"_s);
+
+        // The sound button follows its box at once.
+        auto* birthday = child<QCheckBox>(page, u"fiftixing"_s);
+        auto* sound = child<QToolButton>(page, u"bsSkinSpeedButton2"_s);
+        QVERIFY(!birthday->isChecked());
+        QVERIFY(!sound->isEnabled());
+        birthday->click();
+        QVERIFY(sound->isEnabled());
+        QSignalSpy soundAsked(page, &SettingsPage::soundSettingsRequested);
+        sound->click();
+        QCOMPARE(soundAsked.size(), 1);
+        birthday->click();
+        QVERIFY(!sound->isEnabled());
+        birthday->click();
+
+        // A spending that is not a number is refused before anything is written.
+        child<QLineEdit>(page, u"fname"_s)->setText(u"河边小店"_s);
+        child<NumberField>(page, u"fviprmb"_s)->setText(u"十块"_s);
+        click(page, u"SpeedButton92"_s);
+        QCOMPARE(a.program.log().last(), u"输入不合法，会员每消费必须是数字！"_s);
+        QCOMPARE(db::scalar(u"SELECT fname FROM t_com"_s).toString(), u"澄川云舟店面"_s);
+        QCOMPARE(a.quits.size(), 0);
+
+        child<NumberField>(page, u"fviprmb"_s)->setText(u"２０"_s);
+        child<QComboBox>(page, u"bsSkinDBComboBox2"_s)->setCurrentText(u" LPT3 "_s);
+        child<QCheckBox>(page, u"fifprint"_s)->setChecked(false);
+        page->setPendingSoundFile(u"/shop/wav/ding.wav"_s);
+        click(page, u"SpeedButton92"_s);
+        QCOMPARE(a.program.log().last(), settings::savedText);
+        QCOMPARE(a.quits.size(), 1);
+        const settings::Row row = settings::load();
+        QCOMPARE(row.value(u"fname"_s), u"河边小店"_s);
+        QCOMPARE(row.value(u"fviprmb"_s), u"20"_s);
+        QCOMPARE(row.value(u"fqiancom"_s), u"LPT3"_s);
+        QCOMPARE(row.value(u"fifprint"_s), u"False"_s);
+        QCOMPARE(row.value(u"fiftixing"_s), u"True"_s);
+        QCOMPARE(row.value(u"fwavpath"_s), u"/shop/wav/ding.wav"_s);
+    }
+
+    void savingWithoutChangesEndsTheProgramToo()
+    {
+        Admin a;
+        QVERIFY(a.window()->runFunction(u"bsSkinButton18"_s));
+        const db::Table row = db::select(u"SELECT * FROM t_com"_s);
+        click(a.page<SettingsPage>(u"settings"_s), u"SpeedButton92"_s);
+        QCOMPARE(a.program.log().texts(), QStringList{settings::savedText});
+        QCOMPARE(a.quits.size(), 1);
+        QCOMPARE(db::select(u"SELECT * FROM t_com"_s).rows, row.rows);
+    }
+
+    void deviceTestsUseTheValuesShown()
+    {
+        Admin a;
+        QTemporaryDir dir;
+        QVERIFY(a.window()->runFunction(u"bsSkinButton18"_s));
+        auto* page = a.page<SettingsPage>(u"settings"_s);
+        const QString printer = dir.filePath(u"printer"_s);
+        child<QComboBox>(page, u"bsSkinDBComboBox1"_s)->setCurrentText(printer);
+        click(page, u"bsSkinButton26"_s);
+        QVERIFY(a.program.log().boxes.isEmpty());
+        QCOMPARE(readFile(printer), QByteArray("\xbb\xb6\xd3\xad\xc4\xfa\xca\xb9\xd3\xc3\xb1\xbe\xcf\xb5\xcd\xb3\xa3\xa1"));
+        child<QPlainTextEdit>(page, u"bsSkinMemo1"_s)->clear();
+        click(page, u"bsSkinButton26"_s);
+        QCOMPARE(a.program.log().last(), u"请输入测试内容！"_s);
+
+        const QString drawer = dir.filePath(u"drawer"_s);
+        child<QComboBox>(page, u"bsSkinDBComboBox2"_s)->setCurrentText(drawer);
+        click(page, u"bsSkinButton27"_s);
+        QCOMPARE(readFile(drawer), QByteArray("\x1b\x70\x00\x19\xff", 5));
+        child<QComboBox>(page, u"bsSkinDBComboBox2"_s)->setCurrentText(u"LPT9"_s);
+        click(page, u"bsSkinButton27"_s);
+        QCOMPARE(a.program.log().last(), u"配置不正确，发送开启钱箱命令失败！"_s);
+
+        child<QComboBox>(page, u"bsSkinDBComboBox3"_s)->setCurrentText(dir.filePath(u"no-such-port"_s));
+        click(page, u"bsSkinButton28"_s);
+        QCOMPARE(a.program.log().last(), u"配置不正确，发送命令失败！"_s);
+        child<NumberField>(page, u"bsSkinCalcEdit1"_s)->setText(u"abc"_s);
+        click(page, u"bsSkinButton28"_s);
+        QCOMPARE(a.program.log().last(), u"输入不合法，测试数字必须是数字！"_s);
+        // Nothing of this was saved.
+        QCOMPARE(db::scalar(u"SELECT fprintcom FROM t_com"_s).toString(), u"LPT1"_s);
+    }
+
+    void usersPageInTwoModes()
+    {
+        Admin a;
+        QVERIFY(a.window()->runFunction(u"bsSkinButton19"_s));
+        auto* users = a.page<UsersPage>(u"users"_s);
+        QCOMPARE(a.window()->currentPageKey(), u"users"_s);
+        QVERIFY(child<QToolButton>(users, u"SpeedButton94"_s)->isEnabled());
+        QVERIFY(child<QToolButton>(users, u"SpeedButton93"_s)->isEnabled());
+        QVERIFY(child<QToolButton>(users, u"SpeedButton95"_s)->isEnabled());
+        QVERIFY(!child<QToolButton>(users, u"SpeedButton96"_s)->isEnabled());
+        QCOMPARE(users->grid()->rowCount(), 1);
+        QCOMPARE(users->grid()->shownText(0, 1), u"管理员"_s);
+        screenshot(a.window(), u"users-mode"_s);
+
+        QVERIFY(a.window()->runFunction(u"bsSkinButton20"_s));
+        auto* rights = a.page<UsersPage>(u"rights"_s);
+        QCOMPARE(a.window()->currentPageKey(), u"rights"_s);
+        QVERIFY(!child<QToolButton>(rights, u"SpeedButton94"_s)->isEnabled());
+        QVERIFY(!child<QToolButton>(rights, u"SpeedButton93"_s)->isEnabled());
+        QVERIFY(!child<QToolButton>(rights, u"SpeedButton95"_s)->isEnabled());
+        QVERIFY(child<QToolButton>(rights, u"SpeedButton96"_s)->isEnabled());
+        screenshot(a.window(), u"rights-mode"_s);
+    }
+
+    void twoOperatorsAddedInARowGetNoRights()
+    {
+        Admin a;
+        QVERIFY(a.window()->runFunction(u"bsSkinButton19"_s));
+        auto* page = a.page<UsersPage>(u"users"_s);
+        bool checkedEmpty = false;
+        whenModal([&](QWidget* editor) {
+            QCOMPARE(editor->objectName(), u"TForm23"_s);
+            editor->resize(420, 320);
+            typeUser(editor, u"001"_s, u"张三"_s, u"a1"_s, u"a1"_s);
+            screenshot(editor, u"TForm23"_s);
+            click(editor, u"SaveButton"_s);
+            // The dialog stays open with an empty operator for the next one.
+            QVERIFY(editor->isVisible());
+            checkedEmpty = child<QLineEdit>(editor, u"UserNumber"_s)->text().isEmpty() &&
+                           child<QLineEdit>(editor, u"UserName"_s)->text().isEmpty() &&
+                           child<QLineEdit>(editor, u"Password"_s)->text().isEmpty() &&
+                           child<QLineEdit>(editor, u"ConfirmPassword"_s)->text().isEmpty();
+            typeUser(editor, u"002"_s, u"李四"_s, u"b2"_s, u"b3"_s);
+            click(editor, u"SaveButton"_s);
+            QVERIFY(editor->isVisible());
+            child<QLineEdit>(editor, u"ConfirmPassword"_s)->setText(u"b2"_s);
+            click(editor, u"SaveButton"_s);
+            click(editor, u"CloseButton"_s);
+        });
+        click(page, u"SpeedButton94"_s);
+        QVERIFY(checkedEmpty);
+        QCOMPARE(a.program.log().texts(), (QStringList{users::savedText, users::mismatchText, users::savedText}));
+        QCOMPARE(page->grid()->rowCount(), 3);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_user WHERE fid IN ('001', '002') AND "
+                            "fa1 + fa2 + fa3 + fb1 + fb2 + fb3 + fb4 + fb5 + fc1 + fc2 + fc3 + fd1 + fe1 + ff1 = 0"_s)
+                     .toInt(),
+                 2);
+
+        // The new operator logs in and is refused every page that needs a right.
+        a.program.windows()->changeOperator();
+        a.program.logIn(u"张三"_s, u"a1"_s);
+        a.program.log().clear();
+        QVERIFY(!a.window()->runFunction(u"bsSkinButton1"_s));
+        QVERIFY(!a.window()->runFunction(u"bsSkinButton22"_s));
+        QCOMPARE(a.program.log().texts(),
+                 (QStringList{u"对不起，您没有权限执行此项操作！"_s, u"对不起，您没有权限执行此项操作！"_s}));
+    }
+
+    void changingAndGrantingAnOperator()
+    {
+        Admin a;
+        db::exec(u"INSERT INTO t_user (fid, fname, fpsd, fmemo) VALUES ('001', '张三', 'pw', '早班')"_s);
+        QVERIFY(a.window()->runFunction(u"bsSkinButton19"_s));
+        auto* page = a.page<UsersPage>(u"users"_s);
+        selectUser(page->grid(), u"001"_s);
+        whenModal([&](QWidget* editor) {
+            QCOMPARE(child<QLineEdit>(editor, u"Password"_s)->text(), u"pw"_s);
+            QCOMPARE(child<QLineEdit>(editor, u"ConfirmPassword"_s)->text(), u"pw"_s);
+            child<QLineEdit>(editor, u"UserNumber"_s)->setText(u"000"_s);
+            click(editor, u"SaveButton"_s);
+            QVERIFY(editor->isVisible());
+            child<QLineEdit>(editor, u"UserNumber"_s)->setText(u"007"_s);
+            child<QLineEdit>(editor, u"UserName"_s)->setText(u"张三丰"_s);
+            click(editor, u"SaveButton"_s);
+            QVERIFY(!editor->isVisible());
+        });
+        click(page, u"SpeedButton95"_s);
+        QCOMPARE(a.program.log().texts(), (QStringList{users::numberExistsText, users::savedText}));
+        QCOMPARE(db::scalar(u"SELECT fname FROM t_user WHERE fid = '007'"_s).toString(), u"张三丰"_s);
+        QCOMPARE(page->grid()->currentValue(u"fid"_s).toString(), u"007"_s);
+
+        a.program.log().clear();
+        QVERIFY(a.window()->runFunction(u"bsSkinButton20"_s));
+        auto* rights = a.page<UsersPage>(u"rights"_s);
+        selectUser(rights->grid(), u"007"_s);
+        whenModal([&](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), u"TForm27"_s);
+            QCOMPARE(child<QLabel>(dialog, u"RightsUser"_s)->text(), u"张三丰"_s);
+            QCOMPARE(dialog->findChildren<QCheckBox*>().size(), 14);
+            child<QCheckBox>(dialog, u"fa1"_s)->setChecked(true);
+            child<QCheckBox>(dialog, u"fd1"_s)->setChecked(true);
+            screenshot(dialog, u"TForm27"_s);
+            click(dialog, u"SaveButton"_s);
+        });
+        rights->grid()->rowActivated(rights->grid()->currentRow());
+        QCOMPARE(a.program.log().texts(), QStringList{users::grantedText});
+        const std::optional<users::User> user = users::find(u"007"_s);
+        QVERIFY(user->rights.value(u"fa1"_s) && user->rights.value(u"fd1"_s) && !user->rights.value(u"fe1"_s));
+
+        // Closing the rights dialog keeps what was there.
+        whenModal([&](QWidget* dialog) {
+            child<QCheckBox>(dialog, u"fe1"_s)->setChecked(true);
+            click(dialog, u"CloseButton"_s);
+        });
+        click(rights, u"SpeedButton96"_s);
+        QVERIFY(!users::find(u"007"_s)->rights.value(u"fe1"_s));
+
+        // Deleting asks first.
+        a.program.log().clear();
+        QVERIFY(a.window()->runFunction(u"bsSkinButton19"_s));
+        selectUser(page->grid(), u"007"_s);
+        a.program.log().answers = {false};
+        click(page, u"SpeedButton93"_s);
+        QVERIFY(users::find(u"007"_s));
+        click(page, u"SpeedButton93"_s);
+        QVERIFY(!users::find(u"007"_s));
+        QCOMPARE(a.program.log().texts(), (QStringList{users::deleteQuestion, users::deleteQuestion}));
+        QCOMPARE(page->grid()->rowCount(), 1);
+    }
+
+    void administratorRowIsProtected_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("change") << u"bsSkinButton19"_s << u"users"_s << u"SpeedButton95"_s << users::adminNoChangeText;
+        QTest::newRow("delete") << u"bsSkinButton19"_s << u"users"_s << u"SpeedButton93"_s << users::adminNoDeleteText;
+        QTest::newRow("rights") << u"bsSkinButton20"_s << u"rights"_s << u"SpeedButton96"_s << users::adminNoRightsText;
+    }
+    void administratorRowIsProtected()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, key);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        Admin a;
+        const db::Table before = db::select(u"SELECT * FROM t_user"_s);
+        QVERIFY(a.window()->runFunction(function));
+        auto* page = a.page<UsersPage>(key);
+        page->grid()->selectRow(0);
+        click(page, button);
+        // A double click goes the same way.
+        page->grid()->rowActivated(0);
+        QCOMPARE(a.program.log().texts(),
+                 (QStringList{message, key == u"users"_s ? users::adminNoChangeText : users::adminNoRightsText}));
+        QCOMPARE(db::select(u"SELECT * FROM t_user"_s).rows, before.rows);
+    }
+
+    void backupDialogFromBothEntries()
+    {
+        QTemporaryDir folder;
+        Admin a;
+        // The default folder comes from the settings read at start-up.
+        db::exec(u"UPDATE t_com SET fbakuppath = ?"_s, {folder.path()});
+        a.program.restart();
+        a.program.logInAsAdmin();
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).filter(u"-auto.kmb"_s).size() == 1);
+        a.program.log().clear();
+
+        whenModal([&](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), u"TForm10"_s);
+            auto* tabs = child<QTabWidget>(dialog, u"bsSkinPageControl1"_s);
+            QCOMPARE(tabs->currentIndex(), 0);
+            QCOMPARE(tabs->tabText(0), u"数据备份"_s);
+            QCOMPARE(child<QLineEdit>(dialog, u"BackupFolder"_s)->text(), folder.path());
+            screenshot(dialog, u"TForm10-backup"_s);
+            child<QLineEdit>(dialog, u"BackupFolder"_s)->setText(u"  "_s);
+            click(dialog, u"StartBackup"_s);
+            child<QLineEdit>(dialog, u"BackupFolder"_s)->setText(u"/"_s);
+            click(dialog, u"StartBackup"_s);
+            child<QLineEdit>(dialog, u"BackupFolder"_s)->setText(folder.filePath(u"missing"_s));
+            click(dialog, u"StartBackup"_s);
+            child<QLineEdit>(dialog, u"BackupFolder"_s)->setText(folder.path());
+            child<QCheckBox>(dialog, u"CompressBackup"_s)->setChecked(true);
+            click(dialog, u"StartBackup"_s);
+            click(dialog, u"CloseBackup"_s);
+        });
+        QVERIFY(!a.window()->runFunction(u"bsSkinButton22"_s));
+        QCOMPARE(a.program.log().texts(), (QStringList{backup::chooseFolderText, backup::rootFolderText,
+                                                      backup::backupFailedText, backup::backupDoneText}));
+        const QStringList manual = QDir(folder.path()).entryList({u"cqdata????????????.kmb"_s}, QDir::Files);
+        QCOMPARE(manual.size(), 1);
+        QCOMPARE(readFile(folder.filePath(manual.first())).left(2), QByteArray("\x1f\x8b"));
+
+        // The menu reaches the restore tab without moving the function column.
+        a.program.log().clear();
+        const QString group = a.window()->currentGroup();
+        whenModal([&](QWidget* dialog) {
+            auto* tabs = child<QTabWidget>(dialog, u"bsSkinPageControl1"_s);
+            QCOMPARE(tabs->currentIndex(), 1);
+            QVERIFY(child<QLineEdit>(dialog, u"RestoreFile"_s)->text().isEmpty());
+            screenshot(dialog, u"TForm10-restore"_s);
+            click(dialog, u"StartRestore"_s);
+            child<QLineEdit>(dialog, u"RestoreFile"_s)->setText(folder.filePath(u"nothing.kmb"_s));
+            click(dialog, u"StartRestore"_s);
+            click(dialog, u"CloseRestore"_s);
+        });
+        a.window()->findChild<QAction*>(u"menu_数据恢复(&R)"_s)->trigger();
+        QCOMPARE(a.window()->currentGroup(), group);
+        QCOMPARE(a.program.log().texts(), (QStringList{backup::chooseFileText, backup::restoreFailedText}));
+        QVERIFY(db::isOpen());
+        QCOMPARE(a.quits.size(), 0);
+    }
+
+    void aFailedAutomaticBackupIsToldAtLogin()
+    {
+        QTemporaryDir folder;
+        Admin a;
+        db::exec(u"UPDATE t_com SET fbakuppath = ?"_s, {folder.filePath(u"unplugged-disk"_s)});
+        a.program.restart();
+        a.program.log().clear();
+        a.program.logInAsAdmin();
+        QCOMPARE(a.program.log().boxes.size(), 1);
+        QVERIFY(a.program.log().last().startsWith(backup::automaticFailedText));
+        QCOMPARE(a.window()->currentGroup(), u"SpeedButton1"_s);
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void restoreReplacesTheDatabaseAndEndsTheProgram()
+    {
+        QTemporaryDir folder;
+        Admin a;
+        db::exec(u"INSERT INTO t_supper (fname) VALUES ('备份里的供应商')"_s);
+        const backup::Made made = backup::backUp(folder.path(), true, QDateTime::currentDateTime());
+        QVERIFY(made.outcome.ok);
+        db::exec(u"DELETE FROM t_supper"_s);
+        QSignalSpy quits(a.program.windows(), &WindowSet::quitRequested);
+        whenModal([&](QWidget* dialog) {
+            child<QLineEdit>(dialog, u"RestoreFile"_s)->setText(made.path);
+            click(dialog, u"StartRestore"_s);
+        });
+        QVERIFY(!a.window()->runFunction(u"bsSkinButton24"_s));
+        QCOMPARE(a.program.log().texts(), QStringList{backup::restoreDoneText});
+        QCOMPARE(quits.size(), 1);
+        QVERIFY(!db::isOpen());
+        QVERIFY(!QDir(a.program.folder() + u"/data"_s).entryList({u"*.before-restore"_s}).isEmpty());
+        a.program.restart();
+        QCOMPARE(db::scalar(u"SELECT fname FROM t_supper"_s).toString(), u"备份里的供应商"_s);
+    }
+
+    void initialisationDialog()
+    {
+        Admin a;
+        db::exec(u"INSERT INTO t_sale (fnumber, fcardid, fallmoney, fallqty, fdate) VALUES ('XS1', 1, 5, 1, '2026-01-01')"_s);
+        db::exec(u"INSERT INTO t_supper (fname) VALUES ('甲')"_s);
+        whenModal([&](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), u"TForm25"_s);
+            QCOMPARE(child<QLabel>(dialog, u"WarningLabel"_s)->text(), u"警告："_s);
+            for (int i = 1; i <= 5; ++i)
+                QVERIFY(!child<QCheckBox>(dialog, u"InitGroup%1"_s.arg(i))->isChecked());
+            QCOMPARE(child<QCheckBox>(dialog, u"InitGroup3"_s)->text(), u"销售记录，礼品赠送记录"_s);
+            screenshot(dialog, u"TForm25"_s);
+            child<QCheckBox>(dialog, u"InitGroup3"_s)->setChecked(true);
+            a.program.log().answers = {false};
+            click(dialog, u"StartInit"_s);
+            QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale"_s).toInt(), 1);
+            click(dialog, u"StartInit"_s);
+            QVERIFY(dialog->isVisible());
+            // "备份" opens the backup tab over it.
+            whenModal([&](QWidget* backupDialog) {
+                QCOMPARE(backupDialog->objectName(), u"TForm10"_s);
+                QCOMPARE(child<QTabWidget>(backupDialog, u"bsSkinPageControl1"_s)->currentIndex(), 0);
+                click(backupDialog, u"CloseBackup"_s);
+            });
+            click(dialog, u"BackupFirst"_s);
+            click(dialog, u"CloseInit"_s);
+        });
+        QVERIFY(!a.window()->runFunction(u"bsSkinButton21"_s));
+        QCOMPARE(a.program.log().texts(),
+                 (QStringList{initialisation::question, initialisation::question, initialisation::doneText}));
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale"_s).toInt(), 0);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_supper"_s).toInt(), 1);
+        // Opening it again clears the boxes.
+        whenModal([&](QWidget* dialog) {
+            QVERIFY(!child<QCheckBox>(dialog, u"InitGroup3"_s)->isChecked());
+            click(dialog, u"CloseInit"_s);
+        });
+        QVERIFY(!a.window()->runFunction(u"bsSkinButton21"_s));
+    }
+};
+
+QTEST_MAIN(AdminScreensTest)
+#include "tst_admin_screens.moc"
