@@ -27,7 +27,7 @@ Outcome check(const QString& typedName, const QString& typedPassword, OperatorSe
             *session = s;
         return Outcome::done();
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
 }
 
@@ -50,7 +50,7 @@ Outcome changePassword(const QString& operatorId, const QString& oldPassword, co
         db::exec(u"update t_user set fpsd=? where fid=?"_s, {newPassword, operatorId});
         return Outcome::done(passwordChangedText);
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
 }
 
