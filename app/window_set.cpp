@@ -8,6 +8,7 @@
 #include "db/query.h"
 #include "session/operator_session.h"
 #include "session/store_settings.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QAbstractButton>
@@ -59,7 +60,7 @@ void WindowSet::loadStartup()
     if (!db::open(databasePath(), &error)) {
         QApplication::restoreOverrideCursor();
         // The login window still opens; every later database action reports its own error.
-        messages::error(m_login, error);
+        messages::failure(m_login, error);
         m_login->setInitialPassword({});
         return;
     }
@@ -71,7 +72,7 @@ void WindowSet::loadStartup()
         m_login->setInitialPassword(login::pendingInitialPassword());
     } catch (const db::Error& e) {
         QApplication::restoreOverrideCursor();
-        messages::error(m_login, e.message());
+        messages::failure(m_login, e.message());
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -82,7 +83,7 @@ bool WindowSet::logIn(const QString& name, const QString& password)
     OperatorSession session;
     const Outcome outcome = login::check(name, password, &session);
     if (!outcome.ok) {
-        messages::info(m_login, outcome.message);
+        report(m_login, outcome);
         if (outcome.message == login::wrongPasswordText)
             m_login->clearPassword();
         return false;
@@ -184,7 +185,8 @@ WindowSet* startProgram(const QString& programDir)
     applyLook();
     const QString steps = qEnvironmentVariable("CQ_TEST_STEPS");
     if (!steps.isEmpty())
-        messages::setResponder([](messages::Kind kind, const QString&) { return kind == messages::Kind::Question; });
+        messages::setResponder(
+            [](messages::Kind kind, const QString&) { return kind == messages::Kind::Question; });
     auto* windows = new WindowSet(programDir);
     windows->login()->show();
     if (!steps.isEmpty())

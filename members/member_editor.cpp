@@ -60,8 +60,8 @@ QDate dateOf(const QDateEdit* field)
 
 MemberEditor::MemberEditor(QWidget* parent)
     : QDialog(parent), m_number(new QLineEdit(this)), m_name(new QLineEdit(this)),
-      m_level(new QComboBox(this)), m_points(new NumberField(u"会员积分"_s, this)), m_sex(new QComboBox(this)),
-      m_phone(new QLineEdit(this)), m_address(new QLineEdit(this)),
+      m_level(new QComboBox(this)), m_points(new NumberField(u"会员积分"_s, this)),
+      m_sex(new QComboBox(this)), m_phone(new QLineEdit(this)), m_address(new QLineEdit(this)),
       m_opened(dateField(this, u"MemberOpened"_s)), m_birthday(dateField(this, u"MemberBirthday"_s)),
       m_memo(new QPlainTextEdit(this))
 {

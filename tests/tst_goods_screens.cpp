@@ -6,15 +6,14 @@
 #include "support/temp_store.h"
 #include "widgets/data_grid.h"
 #include "widgets/function_page.h"
+#include "widgets/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -118,7 +117,7 @@ private Q_SLOTS:
             type(editor, u"A01"_s, u"可乐"_s, 0);
             child<QComboBox>(editor, u"ColorBox"_s)->setCurrentText(u"红"_s);
             child<QCheckBox>(editor, u"PointsCheck"_s)->setChecked(true);
-            child<QSpinBox>(editor, u"QtyEdit"_s)->setValue(5);
+            child<NumberField>(editor, u"QtyEdit"_s)->setValue(5);
             screenshot(editor, u"item_editor_ins"_s);
             child<QPushButton>(editor, u"SaveButton"_s)->click();
             QVERIFY(editor->isVisible());
@@ -222,7 +221,7 @@ private Q_SLOTS:
                 QCOMPARE(grid->rowCount(), 0);
                 whenModal([&](QWidget* editor) {
                     type(editor, u"T1"_s, u"薯片"_s, 0);
-                    child<QDoubleSpinBox>(editor, u"SalePriceEdit"_s)->setValue(1234.5);
+                    child<NumberField>(editor, u"SalePriceEdit"_s)->setValue(1234.5);
                     child<QPushButton>(editor, u"SaveButton"_s)->click();
                     child<QPushButton>(editor, u"CloseButton"_s)->click();
                 });
@@ -237,7 +236,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(entry, u"bsSkinLabel1"_s)->text(), u"T1"_s);
             QCOMPARE(child<QLabel>(entry, u"bsSkinLabel3"_s)->text(), u"1,234.50"_s);
             ok->click();
-            child<QDoubleSpinBox>(entry, u"bsSkinNumericEdit1"_s)->setValue(9.9);
+            child<NumberField>(entry, u"bsSkinNumericEdit1"_s)->setValue(9.9);
             child<QDateEdit>(entry, u"DateEdit2"_s)->setDate(QDate(2020, 1, 1));
             screenshot(entry, u"special_price_entry"_s);
             refusals = program.log().texts();
@@ -256,7 +255,7 @@ private Q_SLOTS:
         whenModal([&](QWidget* entry) {
             whenModal([&](QWidget* chooser) { doubleClickRow(child<DataGrid>(chooser, u"DBGridEh1"_s), 0); });
             child<QPushButton>(entry, u"ChooseButton"_s)->click();
-            child<QDoubleSpinBox>(entry, u"bsSkinNumericEdit1"_s)->setValue(5);
+            child<NumberField>(entry, u"bsSkinNumericEdit1"_s)->setValue(5);
             child<QPushButton>(entry, u"bsSkinButton1"_s)->click();
             child<QPushButton>(entry, u"bsSkinButton2"_s)->click();
         });

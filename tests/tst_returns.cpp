@@ -5,9 +5,9 @@
 #include "pos/returns.h"
 #include "pos/sales_records.h"
 #include "support/program.h"
-#include "widgets/number_field.h"
 #include "support/temp_store.h"
 #include "widgets/data_grid.h"
+#include "widgets/number_field.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -98,8 +98,13 @@ class ReturnsTest : public QObject
 private Q_SLOTS:
     void numberIsThAndStamp()
     {
-        QCOMPARE(returns::newReturnNumber(QDateTime(QDate(2009, 12, 9), QTime(18, 27, 13))),
-                 u"TH091209182713"_s);
+        TempStore store;
+        const QDateTime moment(QDate(2009, 12, 9), QTime(18, 27, 13));
+        QCOMPARE(returns::newReturnNumber(moment), u"TH091209182713"_s);
+        // A number a posted document holds, or the page's own unposted one, is passed over.
+        db::exec(u"insert into t_sale(fnumber,fdate) values ('TH091209182713','2009-12-09')"_s);
+        QCOMPARE(returns::newReturnNumber(moment), u"TH091209182714"_s);
+        QCOMPARE(returns::newReturnNumber(moment, u"TH091209182714"_s), u"TH091209182715"_s);
     }
 
     void scanFindsByNumberThenBarcode_data()

@@ -6,14 +6,15 @@
 #include "pos/sale_page.h"
 #include "session/store_settings.h"
 #include "support/program.h"
-#include "widgets/number_field.h"
 #include "widgets/data_grid.h"
+#include "widgets/number_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -314,6 +315,7 @@ private Q_SLOTS:
         Fixture f;
         auto* card = child<QLineEdit>(f.page, u"Edit1"_s);
         auto* item = child<QLineEdit>(f.page, u"Edit2"_s);
+        QApplication::setActiveWindow(f.program.mainWindow());
         // Tab from the card goes to the item code, never to the date.
         card->setFocus();
         QTest::keyClick(card, Qt::Key_Tab);
@@ -324,8 +326,11 @@ private Q_SLOTS:
         QTest::keyClick(card, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), item);
         // The scanned code stays in view, selected, so the next scan replaces it.
-        for (const QString& code : {u"6901"_s, u"6903"_s, u"ＡＯ２"_s.replace(u'Ｏ', u'０')}) {
-            QTest::keyClicks(QApplication::focusWidget(), code);
+        // The last code comes full-width, as a Chinese input method types it, and finds "A02".
+        for (const QString& code : {u"6901"_s, u"6903"_s, u"Ａ０２"_s}) {
+            QInputMethodEvent typed;
+            typed.setCommitString(code);
+            QApplication::sendEvent(QApplication::focusWidget(), &typed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QCOMPARE(item->text(), code);
             QCOMPARE(item->selectedText(), code);
@@ -387,7 +392,8 @@ private Q_SLOTS:
         QVERIFY(sale.startsWith(u"XS"_s));
         QCOMPARE(db::scalar(u"select count(*) from t_sale where fnumber=?"_s, {sale}).toInt(), 0);
         QVERIFY(f.program.mainWindow()->runFunction(u"bsSkinButton2"_s));
-        const QString returned = child<QLabel>(f.program.mainWindow()->page(u"return"_s), u"Label14"_s)->text();
+        const QString returned =
+            child<QLabel>(f.program.mainWindow()->page(u"return"_s), u"Label14"_s)->text();
         QVERIFY(returned.startsWith(u"TH"_s));
         QCOMPARE(db::scalar(u"select count(*) from t_sale where fnumber=?"_s, {returned}).toInt(), 0);
         // Posting on the free number goes through.
