@@ -93,6 +93,61 @@ private Q_SLOTS:
         QCOMPARE(list.grid()->rowCount(), items);
     }
 
+    // An edit writes back exactly what the operator did not touch; the stock is never rewritten; a long
+    // category name does not stretch the editor off the screen; typed numbers are read full-width.
+    void itemEditorKeepsWhatWasNotTouched()
+    {
+        Program program;
+        program.logInAsAdmin();
+        db::exec(u"insert into t_itemtype(fname) values (?)"_s, {QString(2000, u'类')});
+        db::exec(u"insert into t_item(fnumber, fname, fitemtypeid, fqty, fsaleprice, finprice, fma) "
+                 u"values ('A01', '散装米', 2, 8.5, 1.125, 0.3333333, '6901')"_s);
+        QVERIFY(program.mainWindow()->runFunction(u"bsSkinButton4"_s));
+        QWidget* page = program.mainWindow()->page(u"goods"_s);
+        QStringList seen;
+        int width = 0;
+        whenModal([&](QWidget* editor) {
+            width = editor->sizeHint().width();
+            QCOMPARE(child<QComboBox>(editor, u"CategoryBox"_s)->currentText().size(), 2000);
+            auto* qty = child<NumberField>(editor, u"QtyEdit"_s);
+            QCOMPARE(qty->text(), u"8.5"_s);
+            QVERIFY(qty->isReadOnly());
+            QCOMPARE(child<NumberField>(editor, u"SalePriceEdit"_s)->text(), u"1.125"_s);
+            child<QLineEdit>(editor, u"NameEdit"_s)->setText(u"散装大米"_s);
+            // A sale of 1.5 posts while the editor is open.
+            db::exec(u"update t_item set fqty = fqty - 1.5"_s);
+            child<QPushButton>(editor, u"SaveButton"_s)->click();
+            seen = program.log().texts();
+        });
+        child<QToolButton>(page, u"SpeedButton43"_s)->click();
+        QVERIFY2(width <= 1024, qPrintable(QString::number(width)));
+        QCOMPARE(seen, QStringList{saved});
+        QCOMPARE(
+            db::select(u"select fname, fqty, fsaleprice, finprice, fitemtypeid from t_item"_s).rows.value(0),
+            (QVariantList{u"散装大米"_s, 7.0, 1.125, 0.3333333, 2}));
+
+        // What is not a number is refused naming the field, and nothing is saved; full-width digits
+        // are read as the input method means them.
+        program.log().clear();
+        whenModal([&](QWidget* editor) {
+            auto* price = child<NumberField>(editor, u"SalePriceEdit"_s);
+            price->setText(u"１２.５元"_s);
+            child<QPushButton>(editor, u"SaveButton"_s)->click();
+            QVERIFY(editor->isVisible());
+            price->setText(u"-1"_s);
+            child<QPushButton>(editor, u"SaveButton"_s)->click();
+            price->setText(u"１２.５"_s);
+            child<QLineEdit>(editor, u"BarcodeEdit"_s)->setText(u"６９０１８"_s);
+            child<QPushButton>(editor, u"SaveButton"_s)->click();
+        });
+        child<QToolButton>(page, u"SpeedButton43"_s)->click();
+        QCOMPARE(program.log().texts(),
+                 (QStringList{u"输入不合法，参考售价必须是数字！"_s,
+                              u"输入不合法，参考售价必须在0到1000000000之间！"_s, saved}));
+        QCOMPARE(db::select(u"select fsaleprice, fma, fqty from t_item"_s).rows.value(0),
+                 (QVariantList{12.5, u"69018"_s, 7.0}));
+    }
+
     void addEditAndDeleteItemsOnTheGoodsTab()
     {
         Program program;

@@ -248,6 +248,55 @@ private Q_SLOTS:
         QCOMPARE(child<DataGrid>(f.page, u"DBGridEh5"_s)->rowCount(), after.left(1).toInt());
     }
 
+    // A long level name neither stretches the member editor off the screen nor fits into a level name.
+    void longNamesKeepEditorsOnTheScreen()
+    {
+        Fixture f;
+        addLevel(QString(2000, u'级'), 0, 0.9);
+        int width = 0;
+        whenModal([&](QWidget* editor) {
+            QCOMPARE(editor->objectName(), u"TForm38"_s);
+            width = editor->sizeHint().width();
+            click(editor, u"QuitButton"_s);
+        });
+        click(f.page, u"SpeedButton13"_s);
+        QVERIFY2(width <= 1024, qPrintable(QString::number(width)));
+        whenModal([&](QWidget* editor) {
+            auto* name = child<QLineEdit>(editor, u"LevelName"_s);
+            name->insert(QString(2000, u'级'));
+            QCOMPARE(name->text().size(), 50);
+            click(editor, u"CloseButton"_s);
+        });
+        f.page->levelDialog()->addLevel();
+    }
+
+    // The level discount multiplies every price of the member's sales: only 0.1 to 1 is taken.
+    void levelDiscountOutsideItsRangeIsRefused()
+    {
+        Fixture f;
+        whenModal([&](QWidget* editor) {
+            child<QLineEdit>(editor, u"LevelName"_s)->setText(u"银卡"_s);
+            auto* discount = child<NumberField>(editor, u"LevelDiscount"_s);
+            for (const QString& typed : {u"0"_s, u"5"_s, u"0.09"_s, u"1.5"_s}) {
+                discount->setText(typed);
+                click(editor, u"SaveButton"_s);
+            }
+            child<NumberField>(editor, u"LevelThreshold"_s)->setText(u"1.005"_s);
+            discount->setText(u"０.９５"_s);
+            click(editor, u"SaveButton"_s);
+            child<NumberField>(editor, u"LevelThreshold"_s)->setText(u"１００"_s);
+            click(editor, u"SaveButton"_s);
+            click(editor, u"CloseButton"_s);
+        });
+        f.page->levelDialog()->addLevel();
+        const QString range = u"输入不合法，您只能输入0.1-1之间的数字！"_s;
+        QCOMPARE(f.program.log().texts(),
+                 (QStringList{range, range, range, range, u"输入不合法，最低积分必须是整数！"_s,
+                              u"恭喜您，数据保存成功！"_s}));
+        QCOMPARE(db::select(u"select fjifen, fzhekou from t_viptype where fname = '银卡'"_s).rows,
+                 (QList<QVariantList>{{100.0, 0.95}}));
+    }
+
     void levelEditKeepsTheDiscount()
     {
         Fixture f;
