@@ -10,6 +10,7 @@
 #include "session/operator_session.h"
 #include "session/store_settings.h"
 #include "widgets/function_page.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QAction>
@@ -329,7 +330,10 @@ bool MainWindow::runFunction(const QString& functionObjectName)
         return false;
     }
     FunctionPage* target = page(function->page);
-    if (!target || !target->enter())
+    bool entered = false;
+    if (target)
+        guarded(this, [&] { entered = target->enter(); });
+    if (!entered)
         return false;
     m_content->setCurrentWidget(target);
     return true;

@@ -43,6 +43,8 @@ LinePriceDialog::LinePriceDialog(QWidget* parent)
     setWindowTitle(captionText);
     m_number->setObjectName(u"bsSkinLabel1"_s);
     m_name->setObjectName(u"bsSkinLabel2"_s);
+    // A long item name wraps instead of widening the dialog.
+    m_name->setWordWrap(true);
 
     auto* form = new QFormLayout;
     form->addRow(numberLabel, m_number);

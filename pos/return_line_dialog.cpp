@@ -40,6 +40,8 @@ ReturnLineDialog::ReturnLineDialog(QWidget* parent)
     setWindowTitle(captionText);
     m_number->setObjectName(u"bsSkinLabel1"_s);
     m_name->setObjectName(u"bsSkinLabel2"_s);
+    // A long item name wraps instead of widening the dialog.
+    m_name->setWordWrap(true);
     auto* form = new QFormLayout;
     form->addRow(numberText, m_number);
     form->addRow(nameText, m_name);

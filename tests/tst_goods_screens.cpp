@@ -108,6 +108,7 @@ private Q_SLOTS:
         int width = 0;
         whenModal([&](QWidget* editor) {
             width = editor->sizeHint().width();
+            screenshot(editor, u"item_editor_long_category"_s);
             QCOMPARE(child<QComboBox>(editor, u"CategoryBox"_s)->currentText().size(), 2000);
             auto* qty = child<NumberField>(editor, u"QtyEdit"_s);
             QCOMPARE(qty->text(), u"8.5"_s);

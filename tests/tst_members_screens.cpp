@@ -257,6 +257,7 @@ private Q_SLOTS:
         whenModal([&](QWidget* editor) {
             QCOMPARE(editor->objectName(), u"TForm38"_s);
             width = editor->sizeHint().width();
+            screenshot(editor, u"member_editor_long_level"_s);
             click(editor, u"QuitButton"_s);
         });
         click(f.page, u"SpeedButton13"_s);
