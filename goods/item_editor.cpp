@@ -85,9 +85,10 @@ ItemEditor::ItemEditor(QWidget* parent)
       m_color(pickField(this, u"ColorBox"_s)), m_size(pickField(this, u"SizeBox"_s)),
       m_brand(pickField(this, u"BrandBox"_s)), m_barcode(new QLineEdit(this)),
       m_inPrice(moneyField(this, u"参考进价"_s, u"InPriceEdit"_s)),
-      m_salePrice(moneyField(this, u"参考售价"_s, u"SalePriceEdit"_s)), m_qty(new NumberField(u"库存数量"_s, this)), m_unit(pickField(this, u"UnitBox"_s)), m_memo(new QPlainTextEdit(this)),
-      m_points(new QCheckBox(pointsText, this)), m_discount(new QCheckBox(discountText, this)),
-      m_rule(new NumberRuleDialog(this))
+      m_salePrice(moneyField(this, u"参考售价"_s, u"SalePriceEdit"_s)),
+      m_qty(new NumberField(u"库存数量"_s, this)), m_unit(pickField(this, u"UnitBox"_s)),
+      m_memo(new QPlainTextEdit(this)), m_points(new QCheckBox(pointsText, this)),
+      m_discount(new QCheckBox(discountText, this)), m_rule(new NumberRuleDialog(this))
 {
     setObjectName(u"TForm40"_s);
     setWindowTitle(captionText);

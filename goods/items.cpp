@@ -151,19 +151,19 @@ Outcome saveItem(Item& item, EditMode mode)
                     .toLongLong() > 0)
             return Outcome::refused(barcodeTakenText);
         QVariantList values = {item.number,
-                                     item.name,
-                                     item.categoryId,
-                                     item.kuanhao,
-                                     item.color,
-                                     item.size,
-                                     item.brand,
-                                     item.unit,
-                                     item.barcode,
-                                     item.inPrice,
-                                     item.salePrice,
-                                     item.memo,
-                                     db::yesNoValue(item.points),
-                                     db::yesNoValue(item.discount)};
+                               item.name,
+                               item.categoryId,
+                               item.kuanhao,
+                               item.color,
+                               item.size,
+                               item.brand,
+                               item.unit,
+                               item.barcode,
+                               item.inPrice,
+                               item.salePrice,
+                               item.memo,
+                               db::yesNoValue(item.points),
+                               db::yesNoValue(item.discount)};
         if (mode == EditMode::Insert) {
             values << item.qty;
             const QSqlQuery insert =

@@ -52,7 +52,8 @@ QString freeDocumentNumber(const QString& prefix, const QDateTime& moment, const
     QDateTime at = moment;
     for (;;) {
         const QString number = prefix + text::stamp(at);
-        if (number != unposted && db::scalar(u"select count(*) from t_sale where fnumber=?"_s, {number}).toInt() == 0)
+        if (number != unposted &&
+            db::scalar(u"select count(*) from t_sale where fnumber=?"_s, {number}).toInt() == 0)
             return number;
         at = at.addSecs(1);
     }

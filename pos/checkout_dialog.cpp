@@ -61,9 +61,8 @@ NumberField* moneyField(QWidget* parent, const QString& label, const QString& na
 CheckoutDialog::CheckoutDialog(QWidget* parent)
     : QDialog(parent), m_due(moneyField(this, u"应收"_s, u"bsSkinNumericEdit1"_s)),
       m_tendered(moneyField(this, u"实收"_s, u"bsSkinCalcEdit1"_s)),
-      m_change(moneyField(this, u"找零"_s, u"bsSkinNumericEdit4"_s)),
-      m_print(new QCheckBox(printText, this)), m_credit(new QCheckBox(creditText, this)),
-      m_mode(new QComboBox(this)), m_timer(new QTimer(this))
+      m_change(moneyField(this, u"找零"_s, u"bsSkinNumericEdit4"_s)), m_print(new QCheckBox(printText, this)),
+      m_credit(new QCheckBox(creditText, this)), m_mode(new QComboBox(this)), m_timer(new QTimer(this))
 {
     setObjectName(u"TForm37"_s);
     setWindowTitle(captionText);

@@ -218,12 +218,9 @@ void ReturnPage::confirm()
     const std::optional<double> pointsBack = m_pointsBack->read();
     if (!pointsBack)
         return;
-    const returns::Posting posting{m_number->text(),
-                                   m_memberId,
-                                   m_memberName->text(),
-                                   static_cast<int>(*pointsBack),
-                                   m_date->date(),
-                                   OperatorSession::current().trimmedName()};
+    const returns::Posting posting{m_number->text(),     m_memberId,
+                                   m_memberName->text(), static_cast<int>(*pointsBack),
+                                   m_date->date(),       OperatorSession::current().trimmedName()};
     guarded(this, [&] {
         if (!report(this, returns::check(posting)) || !messages::ask(this, returns::confirmText))
             return;
