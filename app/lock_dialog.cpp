@@ -57,7 +57,7 @@ void LockDialog::tryUnlock()
     try {
         unlocked = login::unlocks(m_operator, m_password->text());
     } catch (const db::Error& error) {
-        messages::error(this, error.message());
+        messages::failure(this, error.message());
         return;
     }
     if (unlocked)

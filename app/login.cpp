@@ -27,7 +27,7 @@ Outcome check(const QString& typedName, const QString& typedPassword, OperatorSe
             *session = s;
         return Outcome::done();
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
 }
 
@@ -50,7 +50,7 @@ Outcome changePassword(const QString& operatorId, const QString& oldPassword, co
         db::exec(u"update t_user set fpsd=? where fid=?"_s, {newPassword, operatorId});
         return Outcome::done(passwordChangedText);
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
 }
 
@@ -70,8 +70,10 @@ QString pendingInitialPassword()
     return stored.toString() == initial ? initial : QString();
 }
 
-QString readLastOperator(const QString& filePath, QString* error)
+QString readLastOperator(const QString& filePath, bool* readable)
 {
+    if (readable)
+        *readable = true;
     QFile file(filePath);
     if (!file.exists()) {
         // A first start has no name file yet; begin with an empty one.
@@ -80,8 +82,8 @@ QString readLastOperator(const QString& filePath, QString* error)
         return {};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+        if (readable)
+            *readable = false;
         return {};
     }
     return QString::fromUtf8(file.readAll()).trimmed();
@@ -92,7 +94,8 @@ bool writeLastOperator(const QString& filePath, const QString& name)
     QFile file(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    return file.write(name.toUtf8()) >= 0;
+    const QByteArray bytes = name.toUtf8();
+    return file.write(bytes) == bytes.size() && file.flush();
 }
 
 } // namespace login

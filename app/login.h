@@ -34,8 +34,13 @@ QStringList operatorNames();
 // The initial administrator password while the administrator still has it, else an empty text.
 QString pendingInitialPassword();
 
-// The name of the operator who last logged in, kept in a one-line file beside the program.
-QString readLastOperator(const QString& filePath, QString* error);
+inline const QString unreadableFileText = QStringLiteral("无法读取文件：%1");
+inline const QString unwritableFileText = QStringLiteral("无法写入文件：%1");
+
+// The name of the operator who last logged in, kept in a one-line file beside the program. A missing
+// file is created empty; *readable turns false when the file is there but cannot be read.
+QString readLastOperator(const QString& filePath, bool* readable);
+// Whether the whole name reached the file.
 bool writeLastOperator(const QString& filePath, const QString& name);
 
 } // namespace login

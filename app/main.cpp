@@ -7,7 +7,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     WindowSet* windows = startProgram(QCoreApplication::applicationDirPath());
-    QObject::connect(windows, &WindowSet::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit(), not quit(): quit() first asks every window to close, and the login window refuses a close
+    // because closing it is itself a way out, so a quit would be asked for again and again.
+    QObject::connect(
+        windows, &WindowSet::quitRequested, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const int result = app.exec();
     delete windows;
     return result;

@@ -10,6 +10,7 @@
 #include "session/operator_session.h"
 #include "session/store_settings.h"
 #include "widgets/function_page.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QAction>
@@ -259,12 +260,16 @@ void MainWindow::buildTray()
     m_tray->setToolTip(navigation::trayHint);
     auto* menu = new QMenu(this);
     menu->setObjectName(u"TrayMenu"_s);
-    connect(menu->addAction(trayToggleText), &QAction::triggered, this, &MainWindow::toggleTray);
-    connect(menu->addAction(trayAboutText), &QAction::triggered, this, [this] { runAction(u"about"_s); });
-    connect(menu->addAction(trayExitText), &QAction::triggered, this, &MainWindow::confirmExit);
+    QAction* toggle = menu->addAction(trayToggleText);
+    toggle->setObjectName(u"TrayToggle"_s);
+    connect(toggle, &QAction::triggered, this, &MainWindow::toggleTray);
+    QAction* about = menu->addAction(trayAboutText);
+    about->setObjectName(u"TrayAbout"_s);
+    connect(about, &QAction::triggered, this, [this] { runAction(u"about"_s); });
+    QAction* exit = menu->addAction(trayExitText);
+    exit->setObjectName(u"TrayExit"_s);
+    connect(exit, &QAction::triggered, this, &MainWindow::confirmExit);
     m_tray->setContextMenu(menu);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_tray->show();
 }
 
 void MainWindow::startSession(const OperatorSession& session, const StoreSettings& settings)
@@ -277,6 +282,16 @@ void MainWindow::startSession(const OperatorSession& session, const StoreSetting
     for (FunctionPage* p : std::as_const(m_pages))
         p->sessionStarted();
     navigate(u"SpeedButton1"_s);
+    m_sessionLive = true;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+}
+
+void MainWindow::endSession()
+{
+    m_sessionLive = false;
+    m_tray->hide();
+    hide();
 }
 
 void MainWindow::navigate(const QString& navObjectName)
@@ -314,7 +329,10 @@ bool MainWindow::runFunction(const QString& functionObjectName)
         return false;
     }
     FunctionPage* target = page(function->page);
-    if (!target || !target->enter())
+    bool entered = false;
+    if (target)
+        guarded(this, [&] { entered = target->enter(); });
+    if (!entered)
         return false;
     m_content->setCurrentWidget(target);
     return true;
@@ -360,6 +378,8 @@ void MainWindow::openLocal(const QString& what)
 
 void MainWindow::toggleTray()
 {
+    if (!m_sessionLive)
+        return;
     if (isMinimized()) {
         showMaximized();
         raise();

@@ -24,6 +24,9 @@ public:
 
     // Sets the texts a login fills in and shows the overview of "销售管理".
     void startSession(const OperatorSession& session, const StoreSettings& settings);
+    // The operator handed over: the window leaves the screen and nothing brings it back (the tray
+    // included) until the next startSession().
+    void endSession();
 
     // Navigation button X: the overview page with X's texts and X's function group.
     void navigate(const QString& navObjectName);
@@ -72,6 +75,7 @@ private:
     QLabel* m_statusUser = nullptr;
     QString m_group;
     QSystemTrayIcon* m_tray = nullptr;
+    bool m_sessionLive = false;
     LockDialog* m_lock;
     PasswordDialog* m_password;
     AboutBox* m_about;

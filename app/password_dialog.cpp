@@ -2,6 +2,7 @@
 
 #include "app/login.h"
 #include "widgets/controls.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -68,11 +69,14 @@ void PasswordDialog::open(const QString& operatorId, const QString& operatorName
 
 void PasswordDialog::save()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Outcome outcome =
-        login::changePassword(m_operatorId, m_old->text(), m_new->text(), m_confirm->text());
-    QApplication::restoreOverrideCursor();
-    messages::info(this, outcome.message);
-    if (outcome.ok)
+    guarded(this, [&] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const Outcome outcome =
+            login::changePassword(m_operatorId, m_old->text(), m_new->text(), m_confirm->text());
+        QApplication::restoreOverrideCursor();
+        if (!report(this, outcome))
+            return;
+        messages::info(this, outcome.message);
         accept();
+    });
 }

@@ -8,8 +8,11 @@
 #include "db/query.h"
 #include "session/operator_session.h"
 #include "session/store_settings.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -52,15 +56,15 @@ QString WindowSet::loginNamePath() const
 void WindowSet::loadStartup()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool readable = true;
+    m_login->setOperatorName(login::readLastOperator(loginNamePath(), &readable));
+    if (!readable)
+        messages::failure(m_login, login::unreadableFileText.arg(QDir::toNativeSeparators(loginNamePath())));
     QString error;
-    m_login->setOperatorName(login::readLastOperator(loginNamePath(), &error));
-    if (!error.isEmpty())
-        messages::error(m_login, error);
-    error.clear();
     if (!db::open(databasePath(), &error)) {
         QApplication::restoreOverrideCursor();
         // The login window still opens; every later database action reports its own error.
-        messages::error(m_login, error);
+        messages::failure(m_login, error);
         m_login->setInitialPassword({});
         return;
     }
@@ -72,7 +76,7 @@ void WindowSet::loadStartup()
         m_login->setInitialPassword(login::pendingInitialPassword());
     } catch (const db::Error& e) {
         QApplication::restoreOverrideCursor();
-        messages::error(m_login, e.message());
+        messages::failure(m_login, e.message());
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -83,13 +87,14 @@ bool WindowSet::logIn(const QString& name, const QString& password)
     OperatorSession session;
     const Outcome outcome = login::check(name, password, &session);
     if (!outcome.ok) {
-        messages::info(m_login, outcome.message);
+        report(m_login, outcome);
         if (outcome.message == login::wrongPasswordText)
             m_login->clearPassword();
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    login::writeLastOperator(loginNamePath(), session.trimmedName());
+    if (!login::writeLastOperator(loginNamePath(), session.trimmedName()))
+        messages::failure(m_login, login::unwritableFileText.arg(QDir::toNativeSeparators(loginNamePath())));
     OperatorSession::setCurrent(session);
     m_main->startSession(session, StoreSettings::current());
     m_main->showMaximized();
@@ -100,7 +105,12 @@ bool WindowSet::logIn(const QString& name, const QString& password)
 
 void WindowSet::changeOperator()
 {
-    m_main->showMinimized();
+    // Until the next login nothing of the previous operator's session may be reached: its windows
+    // leave the screen and the tray stops bringing them back.
+    m_main->endSession();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != m_login && window->isVisible())
+            window->hide();
     m_login->clearPassword();
     try {
         m_login->setInitialPassword(login::pendingInitialPassword());
@@ -156,10 +166,57 @@ void applyLook()
         qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }
 
+namespace {
+QObject* findTopLevel(const QString& objectName)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == objectName)
+            return window;
+        if (QObject* found = window->findChild<QObject*>(objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// Runs the steps of $CQ_TEST_STEPS one after another with the event loop turning in between, so tests
+// can drive the real executable from outside. Steps are separated by ";":
+//   login:NAME:PASSWORD   logs in as the login window's "确定(&F)" does
+//   click:OBJECTNAME      clicks the button or triggers the action with that object name
+//   close:OBJECTNAME      closes the window with that object name, as its frame's close button does
+// While steps are set, questions are answered "是(&Y)" and other boxes are passed over.
+void runTestSteps(WindowSet* windows, QStringList steps)
+{
+    if (steps.isEmpty())
+        return;
+    const QStringList step = steps.takeFirst().split(u':');
+    const QString verb = step.value(0);
+    if (verb == u"login"_s) {
+        windows->logIn(step.value(1), step.value(2));
+    } else if (QObject* target = findTopLevel(step.value(1))) {
+        if (verb == u"click"_s) {
+            if (auto* button = qobject_cast<QAbstractButton*>(target))
+                button->click();
+            else if (auto* action = qobject_cast<QAction*>(target))
+                action->trigger();
+        } else if (verb == u"close"_s) {
+            if (auto* window = qobject_cast<QWidget*>(target))
+                window->close();
+        }
+    }
+    QTimer::singleShot(100, windows, [windows, steps] { runTestSteps(windows, steps); });
+}
+} // namespace
+
 WindowSet* startProgram(const QString& programDir)
 {
     applyLook();
+    const QString steps = qEnvironmentVariable("CQ_TEST_STEPS");
+    if (!steps.isEmpty())
+        messages::setResponder(
+            [](messages::Kind kind, const QString&) { return kind == messages::Kind::Question; });
     auto* windows = new WindowSet(programDir);
     windows->login()->show();
+    if (!steps.isEmpty())
+        QTimer::singleShot(100, windows, [windows, steps] { runTestSteps(windows, steps.split(u';')); });
     return windows;
 }

@@ -8,7 +8,11 @@ struct Outcome
 {
     bool ok = true;
     QString message;
+    // The action stopped on a database or file error; message is that error's own text, which the
+    // screen shows as the detail line under the system's failure message.
+    bool failed = false;
 
-    static Outcome done(QString text = {}) { return {true, std::move(text)}; }
-    static Outcome refused(QString text) { return {false, std::move(text)}; }
+    static Outcome done(QString text = {}) { return {true, std::move(text), false}; }
+    static Outcome refused(QString text) { return {false, std::move(text), false}; }
+    static Outcome failure(QString detail) { return {false, std::move(detail), true}; }
 };

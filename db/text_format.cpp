@@ -98,6 +98,9 @@ QByteArray gbk(QStringView text)
 
 QString halfWidth(const QString& typed)
 {
+    // A null text stays null: it is written as NULL, not as an empty text.
+    if (typed.isNull())
+        return typed;
     QString out = typed;
     for (QChar& c : out) {
         const char16_t u = c.unicode();

@@ -45,7 +45,7 @@ Outcome inTransaction(const std::function<Outcome()>& body)
             transaction.commit();
         return outcome;
     } catch (const Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
 }
 

@@ -25,7 +25,7 @@ private:
 };
 
 // Runs body in one transaction. A refused outcome or a database error rolls everything back; a database
-// error comes back as a refusal carrying the database's text.
+// error comes back as a failure carrying the database's text.
 Outcome inTransaction(const std::function<Outcome()>& body);
 
 } // namespace db

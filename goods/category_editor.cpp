@@ -2,7 +2,9 @@
 
 #include "goods/categories.h"
 #include "widgets/controls.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/text_limits.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,6 +28,7 @@ CategoryEditor::CategoryEditor(QWidget* parent) : QDialog(parent), m_name(new QL
     setObjectName(u"TForm15"_s);
     setWindowTitle(captionText);
     m_name->setObjectName(u"NameEdit"_s);
+    m_name->setMaxLength(limits::name);
     auto* group = new QGroupBox(groupText, this);
     auto* form = new QFormLayout(group);
     form->addRow(nameLabel, m_name);
@@ -62,14 +65,16 @@ void CategoryEditor::editCategory(qint64 id, const QString& name)
 
 void CategoryEditor::save()
 {
-    const Outcome outcome = goods::saveCategory(m_id, m_name->text());
-    messages::info(this, outcome.message);
-    if (!outcome.ok)
-        return;
-    if (!m_adding) {
-        accept();
-        return;
-    }
-    m_id = 0;
-    m_name->clear();
+    guarded(this, [&] {
+        const Outcome outcome = goods::saveCategory(m_id, m_name->text());
+        if (!report(this, outcome))
+            return;
+        messages::info(this, outcome.message);
+        if (!m_adding) {
+            accept();
+            return;
+        }
+        m_id = 0;
+        m_name->clear();
+    });
 }

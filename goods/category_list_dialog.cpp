@@ -3,6 +3,7 @@
 #include "goods/categories.h"
 #include "goods/category_editor.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ void CategoryListDialog::showList()
 
 void CategoryListDialog::reload()
 {
-    m_grid->setTable(goods::categoryList());
+    guarded(this, [&] { m_grid->setTable(goods::categoryList()); });
 }
 
 void CategoryListDialog::add()
@@ -76,25 +77,28 @@ void CategoryListDialog::add()
 
 void CategoryListDialog::change()
 {
-    if (m_grid->rowCount() == 0) {
-        messages::info(this, noRowsText);
-        return;
-    }
-    m_editor->editCategory(m_grid->currentValue(u"fid"_s).toLongLong(),
-                           m_grid->currentValue(u"fname"_s).toString());
-    reload();
+    guarded(this, [&] {
+        if (m_grid->rowCount() == 0) {
+            messages::info(this, noRowsText);
+            return;
+        }
+        m_editor->editCategory(m_grid->currentValue(u"fid"_s).toLongLong(),
+                               m_grid->currentValue(u"fname"_s).toString());
+        reload();
+    });
 }
 
 void CategoryListDialog::remove()
 {
-    if (m_grid->rowCount() == 0) {
-        messages::info(this, noRowsText);
-        return;
-    }
-    if (!messages::ask(this, deleteQuestion))
-        return;
-    const Outcome outcome = goods::deleteCategory(m_grid->currentValue(u"fid"_s).toLongLong());
-    if (!outcome.ok)
-        messages::error(this, outcome.message);
-    reload();
+    guarded(this, [&] {
+        if (m_grid->rowCount() == 0) {
+            messages::info(this, noRowsText);
+            return;
+        }
+        if (!messages::ask(this, deleteQuestion))
+            return;
+        const Outcome outcome = goods::deleteCategory(m_grid->currentValue(u"fid"_s).toLongLong());
+        report(this, outcome);
+        reload();
+    });
 }

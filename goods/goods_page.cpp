@@ -9,7 +9,9 @@
 #include "output/price_label_printer.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/text_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -64,6 +66,7 @@ GoodsPage::GoodsPage(QWidget* parent)
     m_field->setObjectName(u"ComboBox9"_s);
     m_field->addItems({goods::byNumber, goods::byName, goods::byBarcode});
     m_text->setObjectName(u"Edit9"_s);
+    m_text->setMaxLength(limits::search);
     m_grid->setToolTip(gridHint);
 
     auto* add = makePageButton(this, addText, u"SpeedButton42"_s);
@@ -123,7 +126,7 @@ GoodsPage::GoodsPage(QWidget* parent)
 
 bool GoodsPage::enter()
 {
-    m_list->rebuildTree();
+    guarded(this, [this] { m_list->rebuildTree(); });
     search();
     return true;
 }
@@ -145,7 +148,9 @@ void GoodsPage::editItem()
         messages::info(this, noRowsText);
         return;
     }
-    const std::optional<goods::Item> item = goods::itemById(m_grid->currentValue(u"fid"_s).toLongLong());
+    std::optional<goods::Item> item;
+    if (!guarded(this, [&] { item = goods::itemById(m_grid->currentValue(u"fid"_s).toLongLong()); }))
+        return;
     if (!item) {
         search();
         return;
@@ -172,8 +177,6 @@ void GoodsPage::deleteItem()
     }
     if (!messages::ask(this, deleteQuestion))
         return;
-    const Outcome outcome = goods::deleteItem(m_grid->currentValue(u"fid"_s).toLongLong());
-    if (!outcome.ok)
-        messages::error(this, outcome.message);
+    report(this, goods::deleteItem(m_grid->currentValue(u"fid"_s).toLongLong()));
     search();
 }

@@ -6,6 +6,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/empty_grid.h"
 #include "widgets/messages.h"
+#include "widgets/text_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -51,6 +52,7 @@ ItemChooser::ItemChooser(QWidget* parent)
     m_field->setObjectName(u"ComboBox9"_s);
     m_field->addItems({goods::byNumber, goods::byName, goods::byBarcode});
     m_text->setObjectName(u"Edit1"_s);
+    m_text->setMaxLength(limits::search);
     m_mode->setObjectName(u"Label2"_s);
     m_mode->hide();
     m_grid->setToolTip(gridHint);

@@ -2,11 +2,13 @@
 
 #include "goods/number_rule_dialog.h"
 #include "widgets/controls.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/number_field.h"
+#include "widgets/text_limits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,10 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -44,22 +43,30 @@ const QString ruleText = u"设置规则"_s;
 const QString saveText = u"确定"_s;
 const QString closeText = u"关闭"_s;
 
+// A list of choices as wide as a short name, whatever the longest entry: a long name must not stretch
+// the editor off the screen.
+void fitToShortNames(QComboBox* box)
+{
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(10);
+}
+
 QComboBox* pickField(QWidget* parent, const QString& name)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    box->lineEdit()->setMaxLength(limits::name);
+    fitToShortNames(box);
     return box;
 }
 
-QDoubleSpinBox* moneyField(QWidget* parent, const QString& name)
+NumberField* moneyField(QWidget* parent, const QString& label, const QString& name)
 {
-    auto* field = new QDoubleSpinBox(parent);
+    auto* field = new NumberField(label, parent);
     field->setObjectName(name);
-    field->setDecimals(2);
-    field->setRange(-1e9, 1e9);
-    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    field->setRange(0, 1e9);
     return field;
 }
 
@@ -77,21 +84,26 @@ ItemEditor::ItemEditor(QWidget* parent)
       m_category(new QComboBox(this)), m_kuanhao(pickField(this, u"KuanhaoBox"_s)),
       m_color(pickField(this, u"ColorBox"_s)), m_size(pickField(this, u"SizeBox"_s)),
       m_brand(pickField(this, u"BrandBox"_s)), m_barcode(new QLineEdit(this)),
-      m_inPrice(moneyField(this, u"InPriceEdit"_s)), m_salePrice(moneyField(this, u"SalePriceEdit"_s)),
-      m_qty(new QSpinBox(this)), m_unit(pickField(this, u"UnitBox"_s)), m_memo(new QPlainTextEdit(this)),
-      m_points(new QCheckBox(pointsText, this)), m_discount(new QCheckBox(discountText, this)),
-      m_rule(new NumberRuleDialog(this))
+      m_inPrice(moneyField(this, u"参考进价"_s, u"InPriceEdit"_s)),
+      m_salePrice(moneyField(this, u"参考售价"_s, u"SalePriceEdit"_s)),
+      m_qty(new NumberField(u"库存数量"_s, this)), m_unit(pickField(this, u"UnitBox"_s)),
+      m_memo(new QPlainTextEdit(this)), m_points(new QCheckBox(pointsText, this)),
+      m_discount(new QCheckBox(discountText, this)), m_rule(new NumberRuleDialog(this))
 {
     setObjectName(u"TForm40"_s);
     setWindowTitle(captionText);
     m_number->setObjectName(u"NumberEdit"_s);
+    m_number->setMaxLength(limits::code);
     m_name->setObjectName(u"NameEdit"_s);
+    m_name->setMaxLength(limits::name);
     m_category->setObjectName(u"CategoryBox"_s);
+    fitToShortNames(m_category);
     m_barcode->setObjectName(u"BarcodeEdit"_s);
+    m_barcode->setMaxLength(limits::code);
     m_qty->setObjectName(u"QtyEdit"_s);
-    m_qty->setRange(-999999999, 999999999);
-    m_qty->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_qty->setRange(-1e9, 1e9);
     m_memo->setObjectName(u"MemoEdit"_s);
+    limitLength(m_memo, limits::note);
     m_memo->setFixedHeight(64);
     m_points->setObjectName(u"PointsCheck"_s);
     m_discount->setObjectName(u"DiscountCheck"_s);
@@ -177,8 +189,10 @@ void ItemEditor::start(const goods::Item& item)
 {
     m_id = item.id;
     m_category->clear();
-    for (const goods::CategoryEntry& category : goods::categories())
-        m_category->addItem(category.name, category.id);
+    guarded(this, [this] {
+        for (const goods::CategoryEntry& category : goods::categories())
+            m_category->addItem(category.name, category.id);
+    });
     m_category->setCurrentIndex(item.categoryId > 0 ? m_category->findData(item.categoryId) : -1);
     m_number->setText(item.number);
     m_name->setText(item.name);
@@ -189,7 +203,9 @@ void ItemEditor::start(const goods::Item& item)
     m_barcode->setText(item.barcode);
     m_inPrice->setValue(item.inPrice);
     m_salePrice->setValue(item.salePrice);
-    m_qty->setValue(static_cast<int>(std::lround(item.qty)));
+    m_qty->setValue(item.qty);
+    // Once the item exists its stock moves only with the documents that move goods.
+    m_qty->setReadOnly(m_mode == goods::EditMode::Edit);
     m_unit->setCurrentText(item.unit);
     m_memo->setPlainText(item.memo);
     m_points->setChecked(item.points);
@@ -200,7 +216,8 @@ void ItemEditor::start(const goods::Item& item)
 
 void ItemEditor::fillLists()
 {
-    const goods::PickLists lists = goods::pickLists();
+    goods::PickLists lists;
+    guarded(this, [&] { lists = goods::pickLists(); });
     refill(m_kuanhao, lists.kuanhao);
     refill(m_color, lists.colors);
     refill(m_size, lists.sizes);
@@ -208,8 +225,17 @@ void ItemEditor::fillLists()
     refill(m_unit, lists.units);
 }
 
-goods::Item ItemEditor::typed() const
+std::optional<goods::Item> ItemEditor::typed()
 {
+    const std::optional<double> inPrice = m_inPrice->read();
+    if (!inPrice)
+        return std::nullopt;
+    const std::optional<double> salePrice = m_salePrice->read();
+    if (!salePrice)
+        return std::nullopt;
+    const std::optional<double> qty = m_qty->read();
+    if (!qty)
+        return std::nullopt;
     goods::Item item;
     item.id = m_id;
     item.number = m_number->text();
@@ -221,9 +247,9 @@ goods::Item ItemEditor::typed() const
     item.brand = m_brand->currentText();
     item.unit = m_unit->currentText();
     item.barcode = m_barcode->text();
-    item.inPrice = m_inPrice->value();
-    item.salePrice = m_salePrice->value();
-    item.qty = m_qty->value();
+    item.inPrice = *inPrice;
+    item.salePrice = *salePrice;
+    item.qty = *qty;
     item.memo = m_memo->toPlainText();
     item.points = m_points->isChecked();
     item.discount = m_discount->isChecked();
@@ -232,16 +258,26 @@ goods::Item ItemEditor::typed() const
 
 void ItemEditor::proposeNumber()
 {
-    m_number->setText(goods::proposeNumber(goods::numberRule(), typed()));
+    guarded(this, [this] {
+        // The rule reads the category, barcode, type and size; the numbers need not be valid yet.
+        goods::Item item;
+        item.categoryId = m_category->currentIndex() >= 0 ? m_category->currentData().toLongLong() : 0;
+        item.barcode = m_barcode->text();
+        item.kuanhao = m_kuanhao->currentText();
+        item.size = m_size->currentText();
+        m_number->setText(goods::proposeNumber(goods::numberRule(), item));
+    });
 }
 
 void ItemEditor::save()
 {
-    goods::Item item = typed();
-    const Outcome outcome = goods::saveItem(item, m_mode);
-    messages::info(this, outcome.message);
-    if (!outcome.ok)
+    std::optional<goods::Item> item = typed();
+    if (!item)
         return;
+    const Outcome outcome = goods::saveItem(*item, m_mode);
+    if (!report(this, outcome))
+        return;
+    messages::info(this, outcome.message);
     if (m_mode == goods::EditMode::Edit)
         accept();
     else

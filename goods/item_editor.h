@@ -4,13 +4,12 @@
 
 #include <QDialog>
 
+class NumberField;
 class NumberRuleDialog;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QSpinBox;
 
 // "商品资料维护": adds items one after another (the editor stays open on a fresh record after each
 // save) or changes one item (the editor closes after the save).
@@ -27,7 +26,7 @@ public:
 private:
     void start(const goods::Item& item);
     void fillLists();
-    goods::Item typed() const;
+    std::optional<goods::Item> typed();
     void proposeNumber();
     void save();
 
@@ -41,9 +40,9 @@ private:
     QComboBox* m_size;
     QComboBox* m_brand;
     QLineEdit* m_barcode;
-    QDoubleSpinBox* m_inPrice;
-    QDoubleSpinBox* m_salePrice;
-    QSpinBox* m_qty;
+    NumberField* m_inPrice;
+    NumberField* m_salePrice;
+    NumberField* m_qty;
     QComboBox* m_unit;
     QPlainTextEdit* m_memo;
     QCheckBox* m_points;

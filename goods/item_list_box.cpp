@@ -64,7 +64,7 @@ void ItemListBox::start(Fetch fetch)
     try {
         m_table = m_fetch(0, firstRows);
     } catch (const db::Error& e) {
-        messages::error(this, e.message());
+        messages::failure(this, e.message());
     }
     m_done = m_table.rowCount() < firstRows;
     m_grid->setTable(m_table);
@@ -93,7 +93,7 @@ bool ItemListBox::step()
         more = m_fetch(m_table.rowCount(), stepRows);
     } catch (const db::Error& e) {
         m_done = true;
-        messages::error(this, e.message());
+        messages::failure(this, e.message());
         return false;
     }
     m_done = more.rowCount() < stepRows;

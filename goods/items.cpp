@@ -1,5 +1,6 @@
 #include "goods/items.h"
 
+#include "db/text_format.h"
 #include "db/transaction.h"
 #include "db/values.h"
 
@@ -62,10 +63,12 @@ QString containsPattern(const QString& typed)
 
 db::Table searchItems(SearchField field, const QString& text, int offset, int limit)
 {
+    // Numbers and barcodes are kept in ASCII, so a code typed full-width finds them too.
+    const QString typed = field == SearchField::Name ? text.trimmed() : text::halfWidth(text).trimmed();
     return db::select(
         u"select %1 from view_item where %2 like ? escape '\\' order by fid limit ? offset ?"_s.arg(
             listColumns, columnOf(field)),
-        {containsPattern(text.trimmed()), limit, offset});
+        {containsPattern(typed), limit, offset});
 }
 
 db::Table itemsOfCategory(const QString& nodeText, int offset, int limit)
@@ -120,10 +123,14 @@ std::optional<Item> itemById(qint64 id)
 
 Outcome saveItem(Item& item, EditMode mode)
 {
+    item.number = text::halfWidth(item.number);
+    item.barcode = text::halfWidth(item.barcode);
     if (item.number.trimmed().isEmpty())
         return Outcome::refused(numberMissingText);
     if (item.name.trimmed().isEmpty())
         return Outcome::refused(nameMissingText);
+    if (item.inPrice < 0 || item.salePrice < 0)
+        return Outcome::refused(negativePriceText);
     return db::inTransaction([&]() -> Outcome {
         // A category deleted while the editor was open counts as none chosen.
         if (item.categoryId <= 0 || !categoryExists(item.categoryId))
@@ -137,25 +144,31 @@ Outcome saveItem(Item& item, EditMode mode)
                 .toLongLong();
         if (taken > 0)
             return Outcome::refused(numberTakenText);
-        const QVariantList values = {item.number,
-                                     item.name,
-                                     item.categoryId,
-                                     item.kuanhao,
-                                     item.color,
-                                     item.size,
-                                     item.brand,
-                                     item.unit,
-                                     item.barcode,
-                                     item.inPrice,
-                                     item.salePrice,
-                                     item.qty,
-                                     item.memo,
-                                     db::yesNoValue(item.points),
-                                     db::yesNoValue(item.discount)};
+        // Two items on one barcode would let the counter sell whichever it finds first.
+        if (!item.barcode.trimmed().isEmpty() &&
+            db::scalar(u"select count(*) from t_item where trim(fma)=? collate nocase and fid<>?"_s,
+                       {item.barcode.trimmed(), self})
+                    .toLongLong() > 0)
+            return Outcome::refused(barcodeTakenText);
+        QVariantList values = {item.number,
+                               item.name,
+                               item.categoryId,
+                               item.kuanhao,
+                               item.color,
+                               item.size,
+                               item.brand,
+                               item.unit,
+                               item.barcode,
+                               item.inPrice,
+                               item.salePrice,
+                               item.memo,
+                               db::yesNoValue(item.points),
+                               db::yesNoValue(item.discount)};
         if (mode == EditMode::Insert) {
+            values << item.qty;
             const QSqlQuery insert =
                 db::exec(u"insert into t_item(fnumber, fname, fitemtypeid, fkuanhao, fcolor, fsize, fpai, "
-                         u"fdanwei, fma, finprice, fsaleprice, fqty, fmemo, fifji, fifda) "
+                         u"fdanwei, fma, finprice, fsaleprice, fmemo, fifji, fifda, fqty) "
                          u"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                          values);
             item.id = insert.lastInsertId().toLongLong();
@@ -163,7 +176,7 @@ Outcome saveItem(Item& item, EditMode mode)
             QVariantList params = values;
             params << item.id;
             db::exec(u"update t_item set fnumber=?, fname=?, fitemtypeid=?, fkuanhao=?, fcolor=?, fsize=?, "
-                     u"fpai=?, fdanwei=?, fma=?, finprice=?, fsaleprice=?, fqty=?, fmemo=?, fifji=?, fifda=? "
+                     u"fpai=?, fdanwei=?, fma=?, finprice=?, fsaleprice=?, fmemo=?, fifji=?, fifda=? "
                      u"where fid=?"_s,
                      params);
         }

@@ -79,12 +79,16 @@ inline const QString numberMissingText = QStringLiteral("请输入商品编号�
 inline const QString nameMissingText = QStringLiteral("请输入商品名称！");
 inline const QString categoryMissingText = QStringLiteral("请选择商品类别！");
 inline const QString numberTakenText = QStringLiteral("您输入的商品编号中已经存在，请重新输入！");
+inline const QString barcodeTakenText = QStringLiteral("您输入的商品条码中已经存在，请重新输入！");
+inline const QString negativePriceText = QStringLiteral("输入不合法，商品价格不能为负数！");
 inline const QString savedText = QStringLiteral("恭喜您，数据保存成功！");
 inline const QString ruleSavedText = QStringLiteral("恭喜您，设置成功！");
 
 // Checks and writes the item: a new row in Insert mode (item.id is set), the row item.id in Edit mode.
-// The number is compared trimmed and without regard to Latin case against every other item; it is
-// stored as typed.
+// The number and the barcode are kept in ASCII (full-width letters and digits become their ASCII twins,
+// as a scanner types them); each is compared trimmed and without regard to Latin case against every
+// other item, and stored as typed otherwise. Prices may not be negative. The stock is written only when
+// the item is made: afterwards only postings move it, by relative updates, so an edit never rewrites it.
 Outcome saveItem(Item& item, EditMode mode);
 Outcome deleteItem(qint64 id);
 

@@ -2,6 +2,7 @@
 
 #include "goods/items.h"
 #include "widgets/controls.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
@@ -52,16 +53,21 @@ NumberRuleDialog::NumberRuleDialog(QWidget* parent)
 
 void NumberRuleDialog::edit()
 {
-    const goods::NumberRule rule = goods::numberRule();
-    m_first->setCurrentIndex(qMax(0, m_first->findText(rule.first)));
-    m_second->setCurrentIndex(qMax(0, m_second->findText(rule.second)));
-    exec();
+    guarded(this, [&] {
+        const goods::NumberRule rule = goods::numberRule();
+        m_first->setCurrentIndex(qMax(0, m_first->findText(rule.first)));
+        m_second->setCurrentIndex(qMax(0, m_second->findText(rule.second)));
+        exec();
+    });
 }
 
 void NumberRuleDialog::save()
 {
-    const Outcome outcome = goods::setNumberRule(m_first->currentText(), m_second->currentText());
-    messages::info(this, outcome.message);
-    if (outcome.ok)
+    guarded(this, [&] {
+        const Outcome outcome = goods::setNumberRule(m_first->currentText(), m_second->currentText());
+        if (!report(this, outcome))
+            return;
+        messages::info(this, outcome.message);
         accept();
+    });
 }

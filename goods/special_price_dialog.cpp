@@ -4,10 +4,10 @@
 #include "goods/item_chooser.h"
 #include "goods/special_prices.h"
 #include "widgets/controls.h"
-#include "widgets/messages.h"
+#include "widgets/guard.h"
+#include "widgets/number_field.h"
 
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,6 +38,8 @@ QLabel* valueLabel(QWidget* parent, const QString& name)
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setMinimumWidth(200);
+    // A long item name wraps instead of widening the dialog.
+    label->setWordWrap(true);
     return label;
 }
 
@@ -46,15 +48,13 @@ QLabel* valueLabel(QWidget* parent, const QString& name)
 SpecialPriceDialog::SpecialPriceDialog(QWidget* parent)
     : QDialog(parent), m_number(valueLabel(this, u"bsSkinLabel1"_s)),
       m_name(valueLabel(this, u"bsSkinLabel2"_s)), m_price(valueLabel(this, u"bsSkinLabel3"_s)),
-      m_special(new QDoubleSpinBox(this)), m_first(makeDateField(this, u"DateEdit1"_s)),
+      m_special(new NumberField(u"特价"_s, this)), m_first(makeDateField(this, u"DateEdit1"_s)),
       m_last(makeDateField(this, u"DateEdit2"_s)), m_chooser(new ItemChooser(this))
 {
     setObjectName(u"TForm50"_s);
     setWindowTitle(captionText);
+    // A price not above zero reaches the check, which answers with the operator's message.
     m_special->setObjectName(u"bsSkinNumericEdit1"_s);
-    m_special->setDecimals(2);
-    m_special->setRange(-1e9, 1e9);
-    m_special->setButtonSymbols(QAbstractSpinBox::NoButtons);
 
     auto* itemGroup = new QGroupBox(itemGroupText, this);
     auto* itemGrid = new QGridLayout(itemGroup);
@@ -129,10 +129,9 @@ void SpecialPriceDialog::chooseItem()
 void SpecialPriceDialog::save()
 {
     const qint64 item = m_number->text().isEmpty() ? 0 : m_itemId;
-    const Outcome outcome = goods::addSpecialPrice(item, m_special->value(), m_first->date(), m_last->date());
-    if (!outcome.ok) {
-        messages::info(this, outcome.message);
+    const std::optional<double> special = m_special->read();
+    if (!special)
         return;
-    }
-    accept();
+    if (report(this, goods::addSpecialPrice(item, *special, m_first->date(), m_last->date())))
+        accept();
 }

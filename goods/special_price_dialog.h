@@ -3,8 +3,8 @@
 #include <QDialog>
 
 class ItemChooser;
+class NumberField;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 
 // "商品特价管理": enters one special price for an item picked in the item chooser.
@@ -25,7 +25,7 @@ private:
     QLabel* m_number;
     QLabel* m_name;
     QLabel* m_price;
-    QDoubleSpinBox* m_special;
+    NumberField* m_special;
     QDateEdit* m_first;
     QDateEdit* m_last;
     ItemChooser* m_chooser;

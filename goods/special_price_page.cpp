@@ -5,7 +5,9 @@
 #include "output/list_output_dialog.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/text_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,6 +39,7 @@ SpecialPricePage::SpecialPricePage(QWidget* parent)
     m_field->setObjectName(u"ComboBox12"_s);
     m_field->addItems({goods::byNumber, goods::byName, goods::byBarcode});
     m_text->setObjectName(u"Edit5"_s);
+    m_text->setMaxLength(limits::search);
     m_grid->setObjectName(u"DBGridEh26"_s);
     m_grid->setToolTip(gridHint);
     m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 90},
@@ -83,8 +86,10 @@ bool SpecialPricePage::enter()
 
 void SpecialPricePage::search()
 {
-    m_grid->setTable(
-        goods::searchSpecialPrices(goods::searchFieldOf(m_field->currentText()), m_text->text()));
+    guarded(this, [&] {
+        m_grid->setTable(
+            goods::searchSpecialPrices(goods::searchFieldOf(m_field->currentText()), m_text->text()));
+    });
 }
 
 void SpecialPricePage::addRecord()
@@ -95,14 +100,15 @@ void SpecialPricePage::addRecord()
 
 void SpecialPricePage::deleteRecord()
 {
-    if (m_grid->rowCount() == 0) {
-        messages::info(this, noRowsText);
-        return;
-    }
-    if (!messages::ask(this, deleteQuestion))
-        return;
-    const Outcome outcome = goods::deleteSpecialPrice(m_grid->currentValue(u"fid"_s).toLongLong());
-    if (!outcome.ok)
-        messages::error(this, outcome.message);
-    search();
+    guarded(this, [&] {
+        if (m_grid->rowCount() == 0) {
+            messages::info(this, noRowsText);
+            return;
+        }
+        if (!messages::ask(this, deleteQuestion))
+            return;
+        const Outcome outcome = goods::deleteSpecialPrice(m_grid->currentValue(u"fid"_s).toLongLong());
+        report(this, outcome);
+        search();
+    });
 }

@@ -3,7 +3,9 @@
 #include "members/member_chooser.h"
 #include "members/members.h"
 #include "widgets/controls.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/text_limits.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,7 +33,9 @@ CardChangeDialog::CardChangeDialog(MemberChooser* chooser, QWidget* parent)
     setObjectName(u"TForm13"_s);
     setWindowTitle(titleText);
     m_oldCard->setObjectName(u"OldCard"_s);
+    m_oldCard->setMaxLength(limits::code);
     m_newCard->setObjectName(u"NewCard"_s);
+    m_newCard->setMaxLength(limits::code);
     m_oldCard->setMinimumWidth(200);
 
     auto* choose = new QToolButton(this);
@@ -78,10 +82,12 @@ void CardChangeDialog::chooseOldCard()
 
 void CardChangeDialog::confirm()
 {
-    const Outcome outcome = members::changeCard(m_oldCard->text(), m_newCard->text());
-    messages::info(this, outcome.message);
-    if (!outcome.ok)
-        return;
-    Q_EMIT cardChanged();
-    accept();
+    guarded(this, [&] {
+        const Outcome outcome = members::changeCard(m_oldCard->text(), m_newCard->text());
+        if (!report(this, outcome))
+            return;
+        messages::info(this, outcome.message);
+        Q_EMIT cardChanged();
+        accept();
+    });
 }

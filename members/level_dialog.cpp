@@ -3,6 +3,7 @@
 #include "members/level_editor.h"
 #include "members/members.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ void LevelDialog::showLevels()
 
 void LevelDialog::reload()
 {
-    m_grid->setTable(members::levels());
+    guarded(this, [&] { m_grid->setTable(members::levels()); });
 }
 
 bool LevelDialog::eventFilter(QObject* watched, QEvent* event)
@@ -98,44 +99,47 @@ void LevelDialog::addLevel()
 
 void LevelDialog::editLevel()
 {
-    if (m_grid->currentRow() < 0) {
-        messages::info(this, members::noRecordsText);
-        return;
-    }
-    const std::optional<members::Level> level = members::level(currentLevelId());
-    if (!level)
-        return;
-    const int row = m_grid->currentRow();
-    m_editor->editLevel(*level);
-    reload();
-    m_grid->selectRow(row);
+    guarded(this, [&] {
+        if (m_grid->currentRow() < 0) {
+            messages::info(this, members::noRecordsText);
+            return;
+        }
+        const std::optional<members::Level> level = members::level(currentLevelId());
+        if (!level)
+            return;
+        const int row = m_grid->currentRow();
+        m_editor->editLevel(*level);
+        reload();
+        m_grid->selectRow(row);
+    });
 }
 
 void LevelDialog::deleteLevel()
 {
-    if (m_grid->currentRow() < 0) {
-        messages::info(this, members::noRecordsText);
-        return;
-    }
-    if (!messages::ask(this, deleteQuestion))
-        return;
-    const Outcome outcome = members::deleteLevel(currentLevelId());
-    if (!outcome.ok)
-        messages::error(this, outcome.message);
-    reload();
+    guarded(this, [&] {
+        if (m_grid->currentRow() < 0) {
+            messages::info(this, members::noRecordsText);
+            return;
+        }
+        if (!messages::ask(this, deleteQuestion))
+            return;
+        const Outcome outcome = members::deleteLevel(currentLevelId());
+        report(this, outcome);
+        reload();
+    });
 }
 
 void LevelDialog::updateMembers()
 {
-    if (m_grid->currentRow() < 0) {
-        messages::info(this, members::noRecordsText);
-        return;
-    }
-    if (!messages::ask(this, updateQuestion))
-        return;
-    const Outcome outcome = members::updateMemberLevels(currentLevelId());
-    if (outcome.ok)
-        messages::info(this, outcome.message);
-    else
-        messages::error(this, outcome.message);
+    guarded(this, [&] {
+        if (m_grid->currentRow() < 0) {
+            messages::info(this, members::noRecordsText);
+            return;
+        }
+        if (!messages::ask(this, updateQuestion))
+            return;
+        const Outcome outcome = members::updateMemberLevels(currentLevelId());
+        if (report(this, outcome))
+            messages::info(this, outcome.message);
+    });
 }

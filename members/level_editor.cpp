@@ -1,15 +1,16 @@
 #include "members/level_editor.h"
 
 #include "widgets/controls.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/number_field.h"
+#include "widgets/text_limits.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -25,18 +26,18 @@ const QString closeText = u"关闭"_s;
 } // namespace
 
 LevelEditor::LevelEditor(QWidget* parent)
-    : QDialog(parent), m_name(new QLineEdit(this)), m_threshold(new QSpinBox(this)),
-      m_discount(new QDoubleSpinBox(this))
+    : QDialog(parent), m_name(new QLineEdit(this)), m_threshold(new NumberField(u"最低积分"_s, this)),
+      m_discount(new NumberField(u"销售折扣"_s, this))
 {
     setObjectName(u"TForm28"_s);
     setWindowTitle(titleText);
     m_name->setObjectName(u"LevelName"_s);
+    m_name->setMaxLength(limits::name);
     m_threshold->setObjectName(u"LevelThreshold"_s);
     m_threshold->setRange(0, 999999999);
+    m_threshold->setWholeNumbers(true);
+    // The range of the discount is the level's own rule, refused on saving with its message.
     m_discount->setObjectName(u"LevelDiscount"_s);
-    m_discount->setDecimals(2);
-    m_discount->setRange(0, 99);
-    m_discount->setSingleStep(0.01);
 
     auto* group = new QGroupBox(groupTitle, this);
     auto* form = new QFormLayout(group);
@@ -73,8 +74,8 @@ void LevelEditor::editLevel(const members::Level& level)
     m_mode = members::EditMode::Edit;
     m_levelId = level.id;
     m_name->setText(level.name);
-    m_threshold->setValue(int(level.threshold));
-    m_discount->setValue(members::editorDiscount(level.discount));
+    m_threshold->setValue(double(level.threshold));
+    m_discount->setValue(level.discount);
     exec();
 }
 
@@ -89,11 +90,17 @@ void LevelEditor::startNewLevel()
 
 void LevelEditor::save()
 {
-    members::Level level{m_levelId, m_name->text(), m_threshold->value(), m_discount->value()};
-    const Outcome outcome = members::saveLevel(level, m_mode);
-    messages::info(this, outcome.message);
-    if (!outcome.ok)
+    const std::optional<double> threshold = m_threshold->read();
+    if (!threshold)
         return;
+    const std::optional<double> discount = m_discount->read();
+    if (!discount)
+        return;
+    members::Level level{m_levelId, m_name->text(), qint64(*threshold), *discount};
+    const Outcome outcome = members::saveLevel(level, m_mode);
+    if (!report(this, outcome))
+        return;
+    messages::info(this, outcome.message);
     Q_EMIT saved();
     if (m_mode == members::EditMode::Edit)
         accept();

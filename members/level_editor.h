@@ -4,9 +4,8 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
+class NumberField;
 class QLineEdit;
-class QSpinBox;
 
 // The level editor: adds levels one after another, or changes the one it was opened on.
 class LevelEditor : public QDialog
@@ -32,6 +31,6 @@ private:
     members::EditMode m_mode = members::EditMode::Insert;
     qint64 m_levelId = 0;
     QLineEdit* m_name;
-    QSpinBox* m_threshold;
-    QDoubleSpinBox* m_discount;
+    NumberField* m_threshold;
+    NumberField* m_discount;
 };

@@ -3,8 +3,10 @@
 #include "db/text_format.h"
 #include "members/member_editor.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
 #include "widgets/empty_grid.h"
 #include "widgets/messages.h"
+#include "widgets/text_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,6 +41,7 @@ MemberChooser::MemberChooser(QWidget* parent)
     m_field->setObjectName(u"FieldBox"_s);
     m_field->addItems(fieldNames);
     m_text->setObjectName(u"SearchText"_s);
+    m_text->setMaxLength(limits::search);
     m_text->setMinimumWidth(180);
     m_grid->setObjectName(u"DBGridEh1"_s);
     m_grid->setToolTip(gridHint);
@@ -90,14 +93,16 @@ std::optional<ChosenMember> MemberChooser::choose(const QString& mode)
 
 void MemberChooser::search()
 {
-    const auto field =
-        m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-    m_grid->setTable(members::searchMembers(field, m_text->text()));
+    guarded(this, [&] {
+        const auto field =
+            m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
+        m_grid->setTable(members::searchMembers(field, m_text->text()));
+    });
 }
 
 void MemberChooser::showAll()
 {
-    m_grid->setTable(members::allMembers());
+    guarded(this, [&] { m_grid->setTable(members::allMembers()); });
 }
 
 void MemberChooser::addMembers()

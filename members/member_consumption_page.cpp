@@ -3,6 +3,8 @@
 #include "members/members.h"
 #include "output/list_output_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
+#include "widgets/text_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -29,6 +31,7 @@ MemberConsumptionPage::MemberConsumptionPage(QWidget* parent)
     m_field->setObjectName(u"ComboBox11"_s);
     m_field->addItems(fieldNames);
     m_text->setObjectName(u"Edit14"_s);
+    m_text->setMaxLength(limits::search);
     m_text->setMinimumWidth(160);
     connect(m_text, &QLineEdit::returnPressed, this, &MemberConsumptionPage::search);
     m_grid->setObjectName(u"DBGridEh13"_s);
@@ -70,14 +73,16 @@ bool MemberConsumptionPage::enter()
 
 void MemberConsumptionPage::search()
 {
-    const auto field =
-        m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-    m_grid->setTable(members::searchConsumption(field, m_text->text()));
+    guarded(this, [&] {
+        const auto field =
+            m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
+        m_grid->setTable(members::searchConsumption(field, m_text->text()));
+    });
 }
 
 void MemberConsumptionPage::showAll()
 {
-    m_grid->setTable(members::allConsumption());
+    guarded(this, [&] { m_grid->setTable(members::allConsumption()); });
 }
 
 void MemberConsumptionPage::print()

@@ -1,7 +1,10 @@
 #include "members/member_editor.h"
 
 #include "widgets/controls.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/number_field.h"
+#include "widgets/text_limits.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -58,23 +60,31 @@ QDate dateOf(const QDateEdit* field)
 
 MemberEditor::MemberEditor(QWidget* parent)
     : QDialog(parent), m_number(new QLineEdit(this)), m_name(new QLineEdit(this)),
-      m_level(new QComboBox(this)), m_points(new QSpinBox(this)), m_sex(new QComboBox(this)),
-      m_phone(new QLineEdit(this)), m_address(new QLineEdit(this)),
+      m_level(new QComboBox(this)), m_points(new NumberField(u"会员积分"_s, this)),
+      m_sex(new QComboBox(this)), m_phone(new QLineEdit(this)), m_address(new QLineEdit(this)),
       m_opened(dateField(this, u"MemberOpened"_s)), m_birthday(dateField(this, u"MemberBirthday"_s)),
       m_memo(new QPlainTextEdit(this))
 {
     setObjectName(u"TForm38"_s);
     setWindowTitle(titleText);
     m_number->setObjectName(u"MemberNumber"_s);
+    m_number->setMaxLength(limits::code);
     m_name->setObjectName(u"MemberName"_s);
+    m_name->setMaxLength(limits::name);
     m_level->setObjectName(u"MemberLevel"_s);
+    // A long level name must not stretch the editor off the screen.
+    m_level->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_level->setMinimumContentsLength(12);
     m_points->setObjectName(u"MemberPoints"_s);
     m_points->setRange(-999999999, 999999999);
     m_sex->setObjectName(u"MemberSex"_s);
     m_sex->addItems(sexes);
     m_phone->setObjectName(u"MemberPhone"_s);
+    m_phone->setMaxLength(limits::text);
     m_address->setObjectName(u"MemberAddress"_s);
+    m_address->setMaxLength(limits::text);
     m_memo->setObjectName(u"MemberMemo"_s);
+    limitLength(m_memo, limits::note);
     m_memo->setFixedHeight(70);
 
     auto* group = new QGroupBox(groupTitle, this);
@@ -130,7 +140,8 @@ void MemberEditor::addMembers()
 bool MemberEditor::editMember(const QString& cardNumber)
 {
     fillLevels();
-    const std::optional<members::Member> member = members::memberByCard(cardNumber);
+    std::optional<members::Member> member;
+    guarded(this, [&] { member = members::memberByCard(cardNumber); });
     if (!member)
         return false;
     m_mode = members::EditMode::Edit;
@@ -142,7 +153,7 @@ bool MemberEditor::editMember(const QString& cardNumber)
 void MemberEditor::fillLevels()
 {
     m_level->clear();
-    m_level->addItems(members::levelNames());
+    guarded(this, [this] { m_level->addItems(members::levelNames()); });
 }
 
 void MemberEditor::startNewMember()
@@ -160,7 +171,7 @@ void MemberEditor::display(const members::Member& member)
     m_name->setText(member.name);
     // A level that no longer exists shows as no level, so the save asks for one.
     m_level->setCurrentIndex(m_level->findText(member.levelName, Qt::MatchFixedString));
-    m_points->setValue(int(member.points));
+    m_points->setValue(member.points);
     m_sex->setCurrentIndex(m_sex->findText(member.sex.trimmed()));
     m_phone->setText(member.phone);
     m_address->setText(member.address);
@@ -169,14 +180,17 @@ void MemberEditor::display(const members::Member& member)
     m_memo->setPlainText(member.memo);
 }
 
-members::Member MemberEditor::typedMember() const
+std::optional<members::Member> MemberEditor::typedMember()
 {
+    const std::optional<double> points = m_points->read();
+    if (!points)
+        return std::nullopt;
     members::Member member;
     member.id = m_memberId;
     member.number = m_number->text();
     member.name = m_name->text();
     member.levelName = m_level->currentText();
-    member.points = m_points->value();
+    member.points = *points;
     member.sex = m_sex->currentText();
     member.phone = m_phone->text();
     member.address = m_address->text();
@@ -188,11 +202,13 @@ members::Member MemberEditor::typedMember() const
 
 void MemberEditor::save()
 {
-    members::Member member = typedMember();
-    const Outcome outcome = members::saveMember(member, m_mode);
-    messages::info(this, outcome.message);
-    if (!outcome.ok)
+    std::optional<members::Member> member = typedMember();
+    if (!member)
         return;
+    const Outcome outcome = members::saveMember(*member, m_mode);
+    if (!report(this, outcome))
+        return;
+    messages::info(this, outcome.message);
     if (m_mode == members::EditMode::Edit)
         accept();
     else

@@ -4,11 +4,11 @@
 
 #include <QDialog>
 
+class NumberField;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
-class QSpinBox;
 
 // The member editor: adds members one after another, or changes the one it was opened on. Both calls
 // return when the operator leaves the editor.
@@ -30,14 +30,14 @@ private:
     void fillLevels();
     void startNewMember();
     void display(const members::Member& member);
-    members::Member typedMember() const;
+    std::optional<members::Member> typedMember();
 
     members::EditMode m_mode = members::EditMode::Insert;
     qint64 m_memberId = 0;
     QLineEdit* m_number;
     QLineEdit* m_name;
     QComboBox* m_level;
-    QSpinBox* m_points;
+    NumberField* m_points;
     QComboBox* m_sex;
     QLineEdit* m_phone;
     QLineEdit* m_address;

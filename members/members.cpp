@@ -1,5 +1,6 @@
 #include "members/members.h"
 
+#include "db/text_format.h"
 #include "db/transaction.h"
 #include "db/values.h"
 
@@ -71,7 +72,7 @@ std::optional<Member> memberByCard(const QString& number)
        t_vip.fadd, t_vip.fdate, t_vip.fshengri, t_vip.fmemo
 from t_vip left join t_viptype on t_viptype.fid = t_vip.flevelid
 where t_vip.fnumber = ?)"_s,
-        {number});
+        {text::halfWidth(number).trimmed()});
     if (table.rows.isEmpty())
         return std::nullopt;
     const QVariantList& row = table.rows.first();
@@ -80,7 +81,7 @@ where t_vip.fnumber = ?)"_s,
     member.number = row.at(1).toString();
     member.name = row.at(2).toString();
     member.levelName = row.at(3).toString();
-    member.points = std::llround(row.at(4).toDouble());
+    member.points = row.at(4).toDouble();
     member.sex = row.at(5).toString();
     member.phone = row.at(6).toString();
     member.address = row.at(7).toString();
@@ -92,7 +93,7 @@ where t_vip.fnumber = ?)"_s,
 
 Outcome saveMember(Member& member, EditMode mode)
 {
-    const QString number = member.number.trimmed();
+    const QString number = text::halfWidth(member.number).trimmed();
     if (number.isEmpty())
         return Outcome::refused(needCardText);
     if (member.name.trimmed().isEmpty())
@@ -117,7 +118,7 @@ Outcome saveMember(Member& member, EditMode mode)
         const QVariantList values = {number,
                                      member.name,
                                      levelId,
-                                     double(member.points),
+                                     member.points,
                                      member.sex,
                                      textValue(member.phone),
                                      textValue(member.address),
@@ -151,7 +152,7 @@ Outcome deleteMember(const QString& number)
     try {
         db::exec(u"delete from t_vip where fnumber = ?"_s, {number});
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
     return Outcome::done();
 }
@@ -161,15 +162,15 @@ Outcome clearStoredValue(const QString& number)
     try {
         db::exec(u"update t_vip set fczamt = 0 where fnumber = ?"_s, {number});
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
     return Outcome::done();
 }
 
 Outcome changeCard(const QString& oldNumber, const QString& newNumber)
 {
-    const QString oldCard = oldNumber.trimmed();
-    const QString newCard = newNumber.trimmed();
+    const QString oldCard = text::halfWidth(oldNumber).trimmed();
+    const QString newCard = text::halfWidth(newNumber).trimmed();
     if (oldCard.isEmpty())
         return Outcome::refused(needOldCardText);
     if (newCard.isEmpty())
@@ -200,15 +201,12 @@ std::optional<Level> level(qint64 id)
                  row.at(3).toDouble()};
 }
 
-double editorDiscount(double discount)
-{
-    return std::round(discount * 100.0) / 100.0;
-}
-
 Outcome saveLevel(Level& level, EditMode mode)
 {
     if (level.name.trimmed().isEmpty())
         return Outcome::refused(needLevelNameText);
+    if (!(level.discount >= 0.1 && level.discount <= 1))
+        return Outcome::refused(levelDiscountRangeText);
     try {
         if (mode == EditMode::Insert) {
             const QSqlQuery insert =
@@ -220,7 +218,7 @@ Outcome saveLevel(Level& level, EditMode mode)
                      {level.name, double(level.threshold), level.discount, level.id});
         }
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
     return Outcome::done(savedText);
 }
@@ -230,7 +228,7 @@ Outcome deleteLevel(qint64 id)
     try {
         db::exec(u"delete from t_viptype where fid = ?"_s, {id});
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
     return Outcome::done();
 }
@@ -244,7 +242,7 @@ Outcome updateMemberLevels(qint64 levelId)
         db::exec(u"update t_vip set flevelid = ? where fvalue >= ?"_s,
                  {target->id, double(target->threshold)});
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
     return Outcome::done(updatedLevelsText.arg(target->name));
 }

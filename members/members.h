@@ -21,6 +21,7 @@ inline const QString needLevelText = QStringLiteral("请选择会员等级！");
 inline const QString needSexText = QStringLiteral("请选择会员性别！");
 inline const QString duplicateCardText = QStringLiteral("您输入的会员卡号中已经存在，请重新输入！");
 inline const QString needLevelNameText = QStringLiteral("请输入等级名称！");
+inline const QString levelDiscountRangeText = QStringLiteral("输入不合法，您只能输入0.1-1之间的数字！");
 inline const QString needOldCardText = QStringLiteral("请输入旧的会员卡号！");
 inline const QString needNewCardText = QStringLiteral("请输入新的会员卡号！");
 inline const QString oldCardMissingText = QStringLiteral("对不起，您输入的旧会员卡号系统中不存在，请检查！");
@@ -49,7 +50,7 @@ struct Member
     QString number;
     QString name;
     QString levelName;
-    qint64 points = 0;
+    double points = 0;
     QString sex;
     QString phone;
     QString address;
@@ -57,6 +58,9 @@ struct Member
     QDate birthday;
     QString memo;
 };
+
+// Card numbers are kept and looked up in ASCII (full-width letters and digits read as their twins),
+// because a card reader or scanner types ASCII.
 
 // Members whose card number or name contains the text (trimmed), from view_vip.
 db::Table searchMembers(SearchField field, const QString& text);
@@ -84,8 +88,8 @@ struct Level
 
 db::Table levels();
 std::optional<Level> level(qint64 id);
-// A discount as the level editor shows it: at most two decimals.
-double editorDiscount(double discount);
+// Checks the level (a name; a discount between 0.1 and 1, as a sale multiplies the price by it) and
+// writes it.
 Outcome saveLevel(Level& level, EditMode mode);
 // Members of the level keep its id.
 Outcome deleteLevel(qint64 id);

@@ -7,7 +7,9 @@
 #include "members/members.h"
 #include "output/list_output_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/text_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -45,6 +47,7 @@ MembersPage::MembersPage(QWidget* parent)
     m_field->setObjectName(u"ComboBox8"_s);
     m_field->addItems(fieldNames);
     m_text->setObjectName(u"Edit7"_s);
+    m_text->setMaxLength(limits::search);
     m_text->setMinimumWidth(140);
     connect(m_text, &QLineEdit::returnPressed, this, &MembersPage::search);
 
@@ -116,9 +119,11 @@ bool MembersPage::enter()
 
 void MembersPage::search()
 {
-    const auto field =
-        m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-    m_grid->setTable(members::searchMembers(field, m_text->text()));
+    guarded(this, [&] {
+        const auto field =
+            m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
+        m_grid->setTable(members::searchMembers(field, m_text->text()));
+    });
 }
 
 std::optional<QString> MembersPage::currentCard()
@@ -138,22 +143,25 @@ void MembersPage::addMembers()
 
 void MembersPage::editMember()
 {
-    const std::optional<QString> card = currentCard();
-    if (!card)
-        return;
-    m_editor->editMember(*card);
-    search();
+    guarded(this, [&] {
+        const std::optional<QString> card = currentCard();
+        if (!card)
+            return;
+        m_editor->editMember(*card);
+        search();
+    });
 }
 
 void MembersPage::deleteMember()
 {
-    const std::optional<QString> card = currentCard();
-    if (!card || !messages::ask(this, deleteQuestion))
-        return;
-    const Outcome outcome = members::deleteMember(*card);
-    if (!outcome.ok)
-        messages::error(this, outcome.message);
-    search();
+    guarded(this, [&] {
+        const std::optional<QString> card = currentCard();
+        if (!card || !messages::ask(this, deleteQuestion))
+            return;
+        const Outcome outcome = members::deleteMember(*card);
+        report(this, outcome);
+        search();
+    });
 }
 
 void MembersPage::showLevels()
@@ -171,13 +179,14 @@ void MembersPage::changeCard()
 
 void MembersPage::clearStoredValue()
 {
-    const std::optional<QString> card = currentCard();
-    if (!card || !messages::ask(this, clearQuestion))
-        return;
-    const Outcome outcome = members::clearStoredValue(*card);
-    if (!outcome.ok)
-        messages::error(this, outcome.message);
-    search();
+    guarded(this, [&] {
+        const std::optional<QString> card = currentCard();
+        if (!card || !messages::ask(this, clearQuestion))
+            return;
+        const Outcome outcome = members::clearStoredValue(*card);
+        report(this, outcome);
+        search();
+    });
 }
 
 void MembersPage::print()

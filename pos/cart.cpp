@@ -114,7 +114,7 @@ Outcome guarded(const std::function<Outcome()>& action)
     try {
         return action();
     } catch (const db::Error& error) {
-        return Outcome::refused(error.message());
+        return Outcome::failure(error.message());
     }
 }
 
@@ -122,7 +122,7 @@ Outcome guarded(const std::function<Outcome()>& action)
 
 std::optional<SaleMember> memberByCard(const QString& typed)
 {
-    return memberWhere(u"fnumber=?"_s, typed.trimmed());
+    return memberWhere(u"fnumber=?"_s, text::halfWidth(typed).trimmed());
 }
 
 std::optional<SaleMember> memberById(qint64 id)
@@ -141,7 +141,7 @@ Outcome scan(const QString& saleNumber, const SaleMember& member, const QString&
 {
     if (!member.chosen())
         return Outcome::refused(needMemberText);
-    const QString code = typed.trimmed();
+    const QString code = text::halfWidth(typed).trimmed();
     if (code.isEmpty())
         return Outcome::refused(needItemText);
     return guarded([&] {

@@ -47,6 +47,18 @@ void upgradeLevel(qint64 memberId)
 
 } // namespace
 
+QString freeDocumentNumber(const QString& prefix, const QDateTime& moment, const QString& unposted)
+{
+    QDateTime at = moment;
+    for (;;) {
+        const QString number = prefix + text::stamp(at);
+        if (number != unposted &&
+            db::scalar(u"select count(*) from t_sale where fnumber=?"_s, {number}).toInt() == 0)
+            return number;
+        at = at.addSecs(1);
+    }
+}
+
 Outcome checkAmounts(double due, double tendered, double change)
 {
     if (!(due > 0) || !(tendered > 0))

@@ -7,11 +7,12 @@
 #include "output/receipt_printer.h"
 #include "session/store_settings.h"
 #include "widgets/controls.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,28 +36,19 @@ const QString documentModeText = u"单据模式"_s;
 const QString okText = u"确定"_s;
 const QString cancelText = u"取消"_s;
 
-// Money with two decimals, except an amount due such as 10.625, which is shown and kept whole so the
-// tendered default covers it exactly.
-class MoneyField : public QDoubleSpinBox
+// Money with two decimals, except an amount such as 10.625 or 16.271125, which is shown whole so the
+// tendered default covers the amount due exactly.
+QString moneyText(double value)
 {
-public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    const QString cents = text::fixed2(value);
+    double shown = 0;
+    return text::parseNumber(cents, &shown) && shown == value ? cents : text::number(value);
+}
 
-protected:
-    QString textFromValue(double value) const override
-    {
-        const QString cents = text::fixed2(value);
-        return cents.toDouble() == value ? cents : text::number(value);
-    }
-};
-
-QDoubleSpinBox* moneyField(QWidget* parent, const QString& name)
+NumberField* moneyField(QWidget* parent, const QString& label, const QString& name)
 {
-    auto* field = new MoneyField(parent);
+    auto* field = new NumberField(label, parent);
     field->setObjectName(name);
-    field->setDecimals(4);
-    field->setRange(-1e9, 1e9);
-    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
     field->setMinimumWidth(180);
     QFont big = field->font();
     big.setPointSize(16);
@@ -67,10 +59,10 @@ QDoubleSpinBox* moneyField(QWidget* parent, const QString& name)
 } // namespace
 
 CheckoutDialog::CheckoutDialog(QWidget* parent)
-    : QDialog(parent), m_due(moneyField(this, u"bsSkinNumericEdit1"_s)),
-      m_tendered(moneyField(this, u"bsSkinCalcEdit1"_s)), m_change(moneyField(this, u"bsSkinNumericEdit4"_s)),
-      m_print(new QCheckBox(printText, this)), m_credit(new QCheckBox(creditText, this)),
-      m_mode(new QComboBox(this)), m_timer(new QTimer(this))
+    : QDialog(parent), m_due(moneyField(this, u"应收"_s, u"bsSkinNumericEdit1"_s)),
+      m_tendered(moneyField(this, u"实收"_s, u"bsSkinCalcEdit1"_s)),
+      m_change(moneyField(this, u"找零"_s, u"bsSkinNumericEdit4"_s)), m_print(new QCheckBox(printText, this)),
+      m_credit(new QCheckBox(creditText, this)), m_mode(new QComboBox(this)), m_timer(new QTimer(this))
 {
     setObjectName(u"TForm37"_s);
     setWindowTitle(captionText);
@@ -103,7 +95,7 @@ CheckoutDialog::CheckoutDialog(QWidget* parent)
 
     connect(m_timer, &QTimer::timeout, this, &CheckoutDialog::refreshChange);
     // The change also follows each keystroke, so "确定" never checks a figure older than the typing.
-    connect(m_tendered, &QDoubleSpinBox::valueChanged, this, &CheckoutDialog::refreshChange);
+    connect(m_tendered, &QLineEdit::textChanged, this, &CheckoutDialog::refreshChange);
     connect(m_credit, &QCheckBox::toggled, this, &CheckoutDialog::creditToggled);
     connect(ok, &QPushButton::clicked, this, &CheckoutDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -115,9 +107,9 @@ bool CheckoutDialog::run(const Request& request)
     m_request = request;
     double due = 0;
     text::parseNumber(request.amountDueText, &due);
-    m_due->setValue(due);
-    m_tendered->setValue(due);
-    m_change->setValue(0);
+    m_due->setText(moneyText(due));
+    m_tendered->setText(moneyText(due));
+    m_change->setText(moneyText(0));
     m_print->setChecked(db::isYes(StoreSettings::current().fifprint));
     m_tendered->setFocus();
     m_tendered->selectAll();
@@ -141,30 +133,32 @@ double CheckoutDialog::amountDue() const
 
 double CheckoutDialog::tendered() const
 {
-    return m_tendered->value();
+    return m_tendered->value().value_or(0);
 }
 
 double CheckoutDialog::change() const
 {
-    return m_change->value();
+    return tendered() - amountDue();
 }
 
 void CheckoutDialog::refreshChange()
 {
-    m_change->setValue(m_tendered->value() - amountDue());
+    m_change->setText(moneyText(change()));
 }
 
 void CheckoutDialog::creditToggled(bool checked)
 {
     if (checked)
-        m_tendered->setValue(amountDue());
+        m_tendered->setText(moneyText(amountDue()));
 }
 
 void CheckoutDialog::confirm()
 {
     refreshChange();
-    const Outcome checked =
-        checkout::checkAmounts(amountDue(), tendered(), m_tendered->value() - amountDue());
+    const std::optional<double> tenderedValue = m_tendered->read();
+    if (!tenderedValue)
+        return;
+    const Outcome checked = checkout::checkAmounts(amountDue(), *tenderedValue, *tenderedValue - amountDue());
     if (!checked.ok) {
         messages::info(this, checked.message);
         return;
@@ -175,14 +169,8 @@ void CheckoutDialog::confirm()
     checkout::Sale sale = m_request.sale;
     sale.credit = m_credit->isChecked();
     checkout::Posted posted;
-    const Outcome outcome = checkout::postSale(sale, rules, &posted);
-    if (!outcome.ok) {
-        if (outcome.message == checkout::lowBalanceText || outcome.message == checkout::notPositiveText)
-            messages::info(this, outcome.message);
-        else
-            messages::error(this, outcome.message);
+    if (!report(this, checkout::postSale(sale, rules, &posted)))
         return;
-    }
     afterPosting(posted);
     m_print->setChecked(false);
     accept();

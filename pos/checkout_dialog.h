@@ -4,9 +4,9 @@
 
 #include <QDialog>
 
+class NumberField;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QTimer;
 
 // "结算": takes the payment for the sale in the cart and posts it; then the receipt, the cash drawer and
@@ -39,9 +39,9 @@ private:
     void stop();
 
     Request m_request;
-    QDoubleSpinBox* m_due;
-    QDoubleSpinBox* m_tendered;
-    QDoubleSpinBox* m_change;
+    NumberField* m_due;
+    NumberField* m_tendered;
+    NumberField* m_change;
     QCheckBox* m_print;
     QCheckBox* m_credit;
     QComboBox* m_mode;

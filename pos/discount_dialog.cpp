@@ -2,9 +2,9 @@
 
 #include "pos/cart.h"
 #include "widgets/controls.h"
-#include "widgets/messages.h"
+#include "widgets/guard.h"
+#include "widgets/number_field.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,15 +22,13 @@ const QString okText = u"确定"_s;
 const QString cancelText = u"取消"_s;
 } // namespace
 
-DiscountDialog::DiscountDialog(QWidget* parent) : QDialog(parent), m_value(new QDoubleSpinBox(this))
+DiscountDialog::DiscountDialog(QWidget* parent)
+    : QDialog(parent), m_value(new NumberField(u"统一折扣"_s, this))
 {
     setObjectName(u"TForm35"_s);
     setWindowTitle(captionText);
     m_value->setObjectName(u"bsSkinNumericEdit1"_s);
-    m_value->setDecimals(2);
     // Out-of-range values are typed freely and refused with the operator's message on "确定".
-    m_value->setRange(-1e6, 1e6);
-    m_value->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_value->setValue(1);
 
     auto* group = new QGroupBox(groupText, this);
@@ -57,10 +55,7 @@ bool DiscountDialog::run()
 
 void DiscountDialog::confirm()
 {
-    const Outcome outcome = cart::uniformDiscount(m_value->value());
-    if (!outcome.ok) {
-        messages::info(this, outcome.message);
-        return;
-    }
-    accept();
+    const std::optional<double> discount = m_value->read();
+    if (discount && report(this, cart::uniformDiscount(*discount)))
+        accept();
 }

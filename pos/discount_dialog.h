@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
+class NumberField;
 
 // "统一折扣": one discount for every line of the cart, each repriced from its list price.
 class DiscountDialog : public QDialog
@@ -18,5 +18,5 @@ public:
 private:
     void confirm();
 
-    QDoubleSpinBox* m_value;
+    NumberField* m_value;
 };

@@ -2,9 +2,9 @@
 
 #include "pos/cart.h"
 #include "widgets/controls.h"
-#include "widgets/messages.h"
+#include "widgets/guard.h"
+#include "widgets/number_field.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,14 +23,11 @@ const QString discountLabel = u"商品折扣："_s;
 const QString okText = u"确定"_s;
 const QString cancelText = u"取消"_s;
 
-QDoubleSpinBox* numberField(QWidget* parent, const QString& name)
+// Any number reaches the checks, which answer with the operator's messages.
+NumberField* numberField(QWidget* parent, const QString& label, const QString& name)
 {
-    auto* field = new QDoubleSpinBox(parent);
+    auto* field = new NumberField(label, parent);
     field->setObjectName(name);
-    field->setDecimals(2);
-    // Whatever is typed reaches the checks, which answer with the operator's messages.
-    field->setRange(-1e9, 1e9);
-    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
     field->setMinimumWidth(160);
     return field;
 }
@@ -38,14 +35,16 @@ QDoubleSpinBox* numberField(QWidget* parent, const QString& name)
 
 LinePriceDialog::LinePriceDialog(QWidget* parent)
     : QDialog(parent), m_number(new QLabel(this)), m_name(new QLabel(this)),
-      m_quantity(numberField(this, u"bsSkinNumericEdit1"_s)),
-      m_price(numberField(this, u"bsSkinNumericEdit2"_s)),
-      m_discount(numberField(this, u"bsSkinNumericEdit3"_s))
+      m_quantity(numberField(this, u"商品数量"_s, u"bsSkinNumericEdit1"_s)),
+      m_price(numberField(this, u"商品原价"_s, u"bsSkinNumericEdit2"_s)),
+      m_discount(numberField(this, u"商品折扣"_s, u"bsSkinNumericEdit3"_s))
 {
     setObjectName(u"TForm36"_s);
     setWindowTitle(captionText);
     m_number->setObjectName(u"bsSkinLabel1"_s);
     m_name->setObjectName(u"bsSkinLabel2"_s);
+    // A long item name wraps instead of widening the dialog.
+    m_name->setWordWrap(true);
 
     auto* form = new QFormLayout;
     form->addRow(numberLabel, m_number);
@@ -79,11 +78,15 @@ bool LinePriceDialog::edit(const Line& line)
 
 void LinePriceDialog::confirm()
 {
-    const Outcome outcome = cart::modifyLine(m_lineId, m_quantity->value(), m_price->value(),
-                                             m_discount->value(), cart::Rules::fromSettings());
-    if (!outcome.ok) {
-        messages::info(this, outcome.message);
+    const std::optional<double> quantity = m_quantity->read();
+    if (!quantity)
         return;
-    }
-    accept();
+    const std::optional<double> price = m_price->read();
+    if (!price)
+        return;
+    const std::optional<double> discount = m_discount->read();
+    if (!discount)
+        return;
+    if (report(this, cart::modifyLine(m_lineId, *quantity, *price, *discount, cart::Rules::fromSettings())))
+        accept();
 }

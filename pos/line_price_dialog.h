@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
+class NumberField;
 class QLabel;
 
 // "修改售价、折扣": quantity, list price and discount of one cart line.
@@ -31,7 +31,7 @@ private:
     qint64 m_lineId = 0;
     QLabel* m_number;
     QLabel* m_name;
-    QDoubleSpinBox* m_quantity;
-    QDoubleSpinBox* m_price;
-    QDoubleSpinBox* m_discount;
+    NumberField* m_quantity;
+    NumberField* m_price;
+    NumberField* m_discount;
 };

@@ -5,7 +5,9 @@
 #include "pos/sales_records.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/text_limits.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,6 +49,7 @@ RecordsPage::RecordsPage(QWidget* parent)
     m_field->setObjectName(u"ComboBox1"_s);
     m_field->addItems({records::byNumberText, records::byCardText, records::byWorkerText});
     m_text->setObjectName(u"Edit6"_s);
+    m_text->setMaxLength(limits::search);
     m_documents->setObjectName(u"DBGridEh4"_s);
     m_documents->setColumns({{u"fnumber"_s, u"销售单号"_s, 130},
                              {u"fvipnumber"_s, u"会员卡号"_s, 100},
@@ -131,13 +134,15 @@ bool RecordsPage::enter()
 
 void RecordsPage::search()
 {
-    showDocuments(records::search(records::searchFieldOf(m_field->currentText()), m_text->text(),
-                                  m_from->date(), m_to->date()));
+    guarded(this, [&] {
+        showDocuments(records::search(records::searchFieldOf(m_field->currentText()), m_text->text(),
+                                      m_from->date(), m_to->date()));
+    });
 }
 
 void RecordsPage::searchAll()
 {
-    showDocuments(records::all());
+    guarded(this, [&] { showDocuments(records::all()); });
 }
 
 void RecordsPage::showDocuments(const db::Table& table)
@@ -151,9 +156,11 @@ void RecordsPage::showDocuments(const db::Table& table)
 
 void RecordsPage::showLinesOfCurrent()
 {
-    if (m_documents->currentRow() < 0)
-        return;
-    m_lines->setTable(records::lines(m_documents->currentValue(u"fnumber"_s).toString()));
+    guarded(this, [&] {
+        if (m_documents->currentRow() < 0)
+            return;
+        m_lines->setTable(records::lines(m_documents->currentValue(u"fnumber"_s).toString()));
+    });
 }
 
 bool RecordsPage::eventFilter(QObject* watched, QEvent* event)
@@ -166,26 +173,29 @@ bool RecordsPage::eventFilter(QObject* watched, QEvent* event)
 
 void RecordsPage::deleteDocument()
 {
-    if (m_documents->rowCount() == 0) {
-        messages::info(this, records::noRecordsText);
-        return;
-    }
-    if (!messages::ask(this, records::deleteQuestion))
-        return;
-    const Outcome outcome = records::remove(m_documents->currentValue(u"fnumber"_s).toString());
-    if (!outcome.ok)
-        messages::error(this, outcome.message);
-    search();
+    guarded(this, [&] {
+        if (m_documents->rowCount() == 0) {
+            messages::info(this, records::noRecordsText);
+            return;
+        }
+        if (!messages::ask(this, records::deleteQuestion))
+            return;
+        const Outcome outcome = records::remove(m_documents->currentValue(u"fnumber"_s).toString());
+        report(this, outcome);
+        search();
+    });
 }
 
 void RecordsPage::reprint(bool small)
 {
-    if (m_documents->rowCount() == 0) {
-        messages::info(this, records::noRecordsText);
-        return;
-    }
-    if (!messages::ask(this, small ? smallQuestion : documentQuestion))
-        return;
-    output::printReprintReceipt(this, m_documents->currentValue(u"fnumber"_s).toString(),
-                                small ? output::ReceiptMode::Small : output::ReceiptMode::Document);
+    guarded(this, [&] {
+        if (m_documents->rowCount() == 0) {
+            messages::info(this, records::noRecordsText);
+            return;
+        }
+        if (!messages::ask(this, small ? smallQuestion : documentQuestion))
+            return;
+        output::printReprintReceipt(this, m_documents->currentValue(u"fnumber"_s).toString(),
+                                    small ? output::ReceiptMode::Small : output::ReceiptMode::Document);
+    });
 }

@@ -2,9 +2,9 @@
 
 #include "pos/returns.h"
 #include "widgets/controls.h"
-#include "widgets/messages.h"
+#include "widgets/guard.h"
+#include "widgets/number_field.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,27 +22,26 @@ const QString priceText = u"退货单价："_s;
 const QString okText = u"确定"_s;
 const QString cancelText = u"取消"_s;
 
-QDoubleSpinBox* numberField(QWidget* parent, const QString& name)
+// Any number reaches the checks, which answer with the operator's messages.
+NumberField* numberField(QWidget* parent, const QString& label, const QString& name)
 {
-    auto* field = new QDoubleSpinBox(parent);
+    auto* field = new NumberField(label, parent);
     field->setObjectName(name);
-    // Out-of-range values are typed on purpose so the checks can name them.
-    field->setRange(-999999, 999999);
-    field->setDecimals(2);
-    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return field;
 }
 } // namespace
 
 ReturnLineDialog::ReturnLineDialog(QWidget* parent)
     : QDialog(parent), m_number(new QLabel(this)), m_name(new QLabel(this)),
-      m_quantity(numberField(this, u"bsSkinNumericEdit1"_s)),
-      m_price(numberField(this, u"bsSkinNumericEdit2"_s))
+      m_quantity(numberField(this, u"退货数量"_s, u"bsSkinNumericEdit1"_s)),
+      m_price(numberField(this, u"退货单价"_s, u"bsSkinNumericEdit2"_s))
 {
     setObjectName(u"TForm46"_s);
     setWindowTitle(captionText);
     m_number->setObjectName(u"bsSkinLabel1"_s);
     m_name->setObjectName(u"bsSkinLabel2"_s);
+    // A long item name wraps instead of widening the dialog.
+    m_name->setWordWrap(true);
     auto* form = new QFormLayout;
     form->addRow(numberText, m_number);
     form->addRow(nameText, m_name);
@@ -72,10 +71,14 @@ bool ReturnLineDialog::edit(qint64 lineId, const QString& itemNumber, const QStr
 
 void ReturnLineDialog::confirm()
 {
-    const Outcome outcome = returns::modifyLine(m_lineId, m_quantity->value(), m_price->value());
-    if (!outcome.ok) {
-        messages::info(this, outcome.message);
+    const std::optional<double> quantity = m_quantity->read();
+    if (!quantity)
         return;
-    }
-    accept();
+    const std::optional<double> price = m_price->read();
+    if (!price)
+        return;
+    guarded(this, [&] {
+        if (report(this, returns::modifyLine(m_lineId, *quantity, *price)))
+            accept();
+    });
 }

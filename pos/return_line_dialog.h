@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
+class NumberField;
 class QLabel;
 
 // "修改退货信息": the quantity and unit price of one return line. The quantity is shown positive.
@@ -22,6 +22,6 @@ private:
     qint64 m_lineId = 0;
     QLabel* m_number;
     QLabel* m_name;
-    QDoubleSpinBox* m_quantity;
-    QDoubleSpinBox* m_price;
+    NumberField* m_quantity;
+    NumberField* m_price;
 };

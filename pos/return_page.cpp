@@ -7,13 +7,15 @@
 #include "session/operator_session.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/number_field.h"
+#include "widgets/text_limits.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -45,7 +47,7 @@ QLabel* valueLabel(QWidget* parent, const QString& name, int width)
 ReturnPage::ReturnPage(QWidget* parent)
     : FunctionPage(u"return"_s, captionText, parent), m_number(valueLabel(this, u"Label14"_s, 130)),
       m_date(new QDateEdit(this)), m_memberName(valueLabel(this, u"Label58"_s, 90)),
-      m_memberLevel(valueLabel(this, u"Label60"_s, 90)), m_pointsBack(new QSpinBox(this)),
+      m_memberLevel(valueLabel(this, u"Label60"_s, 90)), m_pointsBack(new NumberField(u"扣除积分"_s, this)),
       m_card(new QLineEdit(this)), m_item(new QLineEdit(this)), m_grid(new DataGrid(this)),
       m_lineDialog(new ReturnLineDialog(this)), m_memberChooser(new MemberChooser(this)),
       m_itemChooser(new ItemChooser(this))
@@ -55,9 +57,12 @@ ReturnPage::ReturnPage(QWidget* parent)
     m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
     m_pointsBack->setObjectName(u"bsSkinNumericEdit2"_s);
     m_pointsBack->setRange(0, 9999);
+    m_pointsBack->setWholeNumbers(true);
     m_pointsBack->setMinimumWidth(80);
     m_card->setObjectName(u"Edit4"_s);
+    m_card->setMaxLength(limits::code);
     m_item->setObjectName(u"Edit3"_s);
+    m_item->setMaxLength(limits::code);
     m_grid->setObjectName(u"DBGridEh2"_s);
     m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 110},
                         {u"fname"_s, u"名称"_s, 160},
@@ -94,6 +99,7 @@ ReturnPage::ReturnPage(QWidget* parent)
     row({new QLabel(itemText, this), m_item, itemButton});
     row({deleteButton, clearButton, modifyButton, confirmButton});
     body()->addWidget(m_grid, 1);
+    setTabOrder(m_card, m_item);
 
     connect(m_card, &QLineEdit::returnPressed, this, &ReturnPage::enterMember);
     connect(memberButton, &QToolButton::clicked, this, &ReturnPage::chooseMember);
@@ -116,11 +122,13 @@ bool ReturnPage::enter()
     m_memberName->clear();
     m_memberLevel->clear();
     m_pointsBack->setValue(0);
-    m_number->setText(returns::newReturnNumber(QDateTime::currentDateTime()));
+    guarded(this, [this] {
+        m_number->setText(returns::newReturnNumber(QDateTime::currentDateTime(), m_number->text()));
+    });
     m_date->setDate(QDate::currentDate());
     m_item->clear();
     m_card->clear();
-    showOutcome(returns::reset());
+    guarded(this, [this] { showOutcome(returns::reset()); });
     refresh();
     return true;
 }
@@ -132,14 +140,17 @@ void ReturnPage::enterMember()
         messages::info(this, cart::needCardText);
         return;
     }
-    const std::optional<cart::SaleMember> member = cart::memberByCard(typed);
-    if (!member) {
-        messages::info(this, cart::unknownCardText);
-        return;
-    }
-    m_memberId = member->id;
-    m_memberName->setText(member->name);
-    m_memberLevel->setText(member->levelName);
+    guarded(this, [&] {
+        const std::optional<cart::SaleMember> member = cart::memberByCard(typed);
+        if (!member) {
+            messages::info(this, cart::unknownCardText);
+            return;
+        }
+        m_memberId = member->id;
+        m_memberName->setText(member->name);
+        m_memberLevel->setText(member->levelName);
+        m_item->setFocus();
+    });
 }
 
 void ReturnPage::chooseMember()
@@ -154,16 +165,17 @@ void ReturnPage::chooseMember()
 
 void ReturnPage::enterItem()
 {
-    const Outcome outcome = returns::scan(m_number->text(), m_item->text());
-    if (!outcome.ok)
-        messages::info(this, outcome.message);
+    guarded(this, [this] { report(this, returns::scan(m_number->text(), m_item->text())); });
     refresh();
+    // The code stays in view but selected, so the next scan replaces it instead of joining it.
+    m_item->setFocus();
+    m_item->selectAll();
 }
 
 void ReturnPage::chooseItem()
 {
     m_itemChooser->choose(u"saleout"_s, [this](const ChosenItem& item) {
-        showOutcome(returns::addItem(m_number->text(), item.id));
+        guarded(this, [&] { showOutcome(returns::addItem(m_number->text(), item.id)); });
         refresh();
     });
 }
@@ -174,7 +186,7 @@ void ReturnPage::deleteLine()
         messages::info(this, cart::noRecordsText);
         return;
     }
-    showOutcome(returns::deleteLine(m_grid->currentValue(u"fid"_s).toLongLong()));
+    guarded(this, [this] { showOutcome(returns::deleteLine(m_grid->currentValue(u"fid"_s).toLongLong())); });
     refresh();
 }
 
@@ -184,7 +196,7 @@ void ReturnPage::clearLines()
         messages::info(this, cart::noRecordsText);
         return;
     }
-    showOutcome(returns::clear());
+    guarded(this, [this] { showOutcome(returns::clear()); });
     refresh();
 }
 
@@ -203,31 +215,26 @@ void ReturnPage::modifyLine()
 
 void ReturnPage::confirm()
 {
+    const std::optional<double> pointsBack = m_pointsBack->read();
+    if (!pointsBack)
+        return;
     const returns::Posting posting{m_number->text(),     m_memberId,
-                                   m_memberName->text(), m_pointsBack->value(),
+                                   m_memberName->text(), static_cast<int>(*pointsBack),
                                    m_date->date(),       OperatorSession::current().trimmedName()};
-    const Outcome checked = returns::check(posting);
-    if (!checked.ok) {
-        messages::info(this, checked.message);
-        return;
-    }
-    if (!messages::ask(this, returns::confirmText))
-        return;
-    const Outcome posted = returns::post(posting);
-    if (!posted.ok) {
-        messages::error(this, posted.message);
-        return;
-    }
-    enter();
+    guarded(this, [&] {
+        if (!report(this, returns::check(posting)) || !messages::ask(this, returns::confirmText))
+            return;
+        if (report(this, returns::post(posting)))
+            enter();
+    });
 }
 
 void ReturnPage::refresh()
 {
-    m_grid->setTable(returns::lines());
+    guarded(this, [this] { m_grid->setTable(returns::lines()); });
 }
 
 void ReturnPage::showOutcome(const Outcome& outcome)
 {
-    if (!outcome.ok)
-        messages::error(this, outcome.message);
+    report(this, outcome);
 }

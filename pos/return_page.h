@@ -6,10 +6,10 @@
 class DataGrid;
 class ItemChooser;
 class MemberChooser;
+class NumberField;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QSpinBox;
 class ReturnLineDialog;
 
 // "销售退货": goods a member brings back, entered line by line and posted as one return document.
@@ -41,7 +41,7 @@ private:
     QDateEdit* m_date;
     QLabel* m_memberName;
     QLabel* m_memberLevel;
-    QSpinBox* m_pointsBack;
+    NumberField* m_pointsBack;
     QLineEdit* m_card;
     QLineEdit* m_item;
     DataGrid* m_grid;

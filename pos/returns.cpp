@@ -3,6 +3,7 @@
 #include "db/text_format.h"
 #include "db/transaction.h"
 #include "db/values.h"
+#include "pos/checkout.h"
 
 #include <optional>
 
@@ -48,9 +49,9 @@ Outcome refusedWhenEmpty()
 
 } // namespace
 
-QString newReturnNumber(const QDateTime& moment)
+QString newReturnNumber(const QDateTime& moment, const QString& unposted)
 {
-    return u"TH"_s + text::stamp(moment);
+    return checkout::freeDocumentNumber(u"TH"_s, moment, unposted);
 }
 
 Outcome reset()
@@ -73,7 +74,7 @@ int lineCount()
 
 Outcome scan(const QString& returnNumber, const QString& typed)
 {
-    const QString code = typed.trimmed();
+    const QString code = text::halfWidth(typed).trimmed();
     if (code.isEmpty())
         return Outcome::refused(cart::needItemText);
     std::optional<ReturnedItem> item = itemWhere(u"fnumber"_s, code);

@@ -16,8 +16,9 @@ namespace returns {
 inline const QString needLinesText = QStringLiteral("请先至少选择一条商品信息！");
 inline const QString confirmText = QStringLiteral("您确定要退货吗?");
 
-// "TH" followed by the stamp of the moment the return was started.
-QString newReturnNumber(const QDateTime& moment);
+// "TH" followed by the stamp of the moment the return was started, or of the first later second no
+// posted document uses and that differs from the page's own unposted return.
+QString newReturnNumber(const QDateTime& moment, const QString& unposted = {});
 
 // Empties the return being entered.
 Outcome reset();

@@ -10,8 +10,10 @@
 #include "session/store_settings.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/guard.h"
 #include "widgets/flow_layout.h"
 #include "widgets/messages.h"
+#include "widgets/text_limits.h"
 
 #include <QDateEdit>
 #include <QDateTime>
@@ -90,8 +92,10 @@ SalePage::SalePage(QWidget* parent)
 {
     m_card->setObjectName(u"Edit1"_s);
     m_card->setMinimumWidth(140);
+    m_card->setMaxLength(limits::code);
     m_item->setObjectName(u"Edit2"_s);
     m_item->setMinimumWidth(180);
+    m_item->setMaxLength(limits::code);
     m_date->setObjectName(u"DateTimePicker1"_s);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
@@ -133,6 +137,9 @@ SalePage::SalePage(QWidget* parent)
     rows->addLayout(saleValues, 1, 3);
     rows->setColumnStretch(3, 1);
     body()->addLayout(rows);
+    // A scanner follows the card with the goods: Tab from the card lands in the item code, never in
+    // the date a scan would rewrite.
+    setTabOrder(m_card, m_item);
 
     m_grid->setObjectName(u"DBGridEh1"_s);
     m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 100},
@@ -216,13 +223,9 @@ void SalePage::newSale()
     m_name->clear();
     m_level->clear();
     m_points->clear();
-    // Numbers are stamps to the second; a sale posted within the second it started must not hand its
-    // number on to the next one, whose posting would then be refused.
-    const QDateTime now = QDateTime::currentDateTime();
-    QString number = salePrefix + text::stamp(now);
-    if (number == m_saleNumber)
-        number = salePrefix + text::stamp(now.addSecs(1));
-    m_saleNumber = number;
+    guarded(this, [this] {
+        m_saleNumber = checkout::freeDocumentNumber(salePrefix, QDateTime::currentDateTime(), m_saleNumber);
+    });
     m_number->setText(m_saleNumber);
     m_date->setDate(QDate::currentDate());
     m_card->clear();
@@ -262,16 +265,15 @@ void SalePage::enterMember()
         messages::info(this, cart::needCardText);
         return;
     }
-    try {
+    guarded(this, [&] {
         const std::optional<cart::SaleMember> found = cart::memberByCard(typed);
         if (!found) {
             messages::info(this, cart::unknownCardText);
             return;
         }
         showMember(*found);
-    } catch (const db::Error& error) {
-        messages::error(this, error.message());
-    }
+        m_item->setFocus();
+    });
 }
 
 void SalePage::chooseMember()
@@ -279,12 +281,10 @@ void SalePage::chooseMember()
     const std::optional<ChosenMember> chosen = m_memberChooser->choose(MemberChooser::saleMode);
     if (!chosen)
         return;
-    try {
+    guarded(this, [&] {
         if (const std::optional<cart::SaleMember> found = cart::memberById(chosen->id.toLongLong()))
             showMember(*found);
-    } catch (const db::Error& error) {
-        messages::error(this, error.message());
-    }
+    });
 }
 
 void SalePage::showMember(const cart::SaleMember& member)
@@ -303,6 +303,9 @@ void SalePage::scanItem()
     report(outcome);
     if (outcome.ok)
         refresh();
+    // The code stays in view but selected, so the next scan replaces it instead of joining it.
+    m_item->setFocus();
+    m_item->selectAll();
 }
 
 void SalePage::chooseItem()
@@ -398,7 +401,7 @@ void SalePage::lineAction(const std::function<Outcome(qint64 lineId)>& action)
 
 void SalePage::refresh()
 {
-    try {
+    guarded(this, [this] {
         const db::Table lines = cart::lines();
         m_grid->setTable(lines);
         // The sums of the rows just read, as the grid's footer sums them.
@@ -414,13 +417,10 @@ void SalePage::refresh()
         m_quantity->setText(empty ? emptyQuantityText : totals.quantityText());
         if (!empty)
             m_grid->selectRow(lines.rowCount() - 1);
-    } catch (const db::Error& error) {
-        messages::error(this, error.message());
-    }
+    });
 }
 
 void SalePage::report(const Outcome& outcome)
 {
-    if (!outcome.ok)
-        messages::info(this, outcome.message);
+    ::report(this, outcome);
 }

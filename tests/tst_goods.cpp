@@ -1,4 +1,5 @@
 #include "db/query.h"
+#include "db/text_format.h"
 #include "goods/categories.h"
 #include "goods/items.h"
 #include "goods/special_prices.h"
@@ -84,6 +85,91 @@ private Q_SLOTS:
         QCOMPARE(db::scalar(u"select count(*) from t_item"_s).toInt(), outcome.ok ? 2 : 1);
         if (outcome.ok)
             QCOMPARE(goods::itemById(item.id)->number, number);
+    }
+
+    void barcodesAreUniqueAndCodesAscii_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same barcode") << u"B01"_s << u"6901"_s << goods::barcodeTakenText;
+        QTest::newRow("barcode with blanks") << u"B01"_s << u" 6901 "_s << goods::barcodeTakenText;
+        QTest::newRow("barcode typed full-width") << u"B01"_s << u"６９０１"_s << goods::barcodeTakenText;
+        QTest::newRow("number typed full-width") << u"Ａ０１"_s << u"6902"_s << goods::numberTakenText;
+        QTest::newRow("no barcode twice") << u"B01"_s << QString() << goods::savedText;
+        QTest::newRow("new codes full-width") << u"Ｂ０１"_s << u"６９０２"_s << goods::savedText;
+    }
+
+    // Two items on one barcode would let the counter sell whichever it finds first; a code typed
+    // full-width is kept in ASCII, as a scanner types it.
+    void barcodesAreUniqueAndCodesAscii()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, barcode);
+        QFETCH(QString, message);
+        TempStore store;
+        Item first = itemOf(u"A01"_s);
+        first.barcode = u"6901"_s;
+        QVERIFY(goods::saveItem(first, EditMode::Insert).ok);
+        addItem(u"A02"_s); // without a barcode
+        Item item = itemOf(number);
+        item.barcode = barcode;
+        QCOMPARE(goods::saveItem(item, EditMode::Insert).message, message);
+        if (message == goods::savedText) {
+            QCOMPARE(goods::itemById(item.id)->number, text::halfWidth(number));
+            QCOMPARE(goods::itemById(item.id)->barcode, text::halfWidth(barcode));
+            if (!barcode.isEmpty())
+                QCOMPARE(column(goods::searchItems(goods::SearchField::Barcode, barcode), u"fnumber"_s),
+                         QStringList{u"B01"_s});
+        }
+        // An item keeps its own barcode when it is edited.
+        first.name = u"雪碧"_s;
+        QVERIFY(goods::saveItem(first, EditMode::Edit).ok);
+    }
+
+    void negativePricesAreRefused_data()
+    {
+        QTest::addColumn<double>("inPrice");
+        QTest::addColumn<double>("salePrice");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("free goods") << 0.0 << 0.0 << true;
+        QTest::newRow("negative sale price") << 3.0 << -0.01 << false;
+        QTest::newRow("negative purchase price") << -3.0 << 5.0 << false;
+    }
+
+    void negativePricesAreRefused()
+    {
+        QFETCH(double, inPrice);
+        QFETCH(double, salePrice);
+        QFETCH(bool, saved);
+        TempStore store;
+        Item item = itemOf(u"A01"_s);
+        item.inPrice = inPrice;
+        item.salePrice = salePrice;
+        QCOMPARE(goods::saveItem(item, EditMode::Insert).message,
+                 saved ? goods::savedText : goods::negativePriceText);
+        QCOMPARE(db::scalar(u"select count(*) from t_item"_s).toInt(), saved ? 1 : 0);
+    }
+
+    // Stock moves only with the documents that move goods; an edit writes every other value back exactly.
+    void editNeverRewritesTheStock()
+    {
+        TempStore store;
+        Item item = itemOf(u"A01"_s);
+        item.qty = 10;
+        item.salePrice = 1.125;
+        item.inPrice = 0.3333333;
+        QVERIFY(goods::saveItem(item, EditMode::Insert).ok);
+        QCOMPARE(goods::itemById(item.id)->qty, 10.0);
+        // A sale of 1.5 posts while the editor is open on the old figure.
+        db::exec(u"update t_item set fqty = fqty - 1.5 where fid = ?"_s, {item.id});
+        item.name = u"散装可乐"_s;
+        QVERIFY(goods::saveItem(item, EditMode::Edit).ok);
+        const Item stored = *goods::itemById(item.id);
+        QCOMPARE(stored.qty, 8.5);
+        QCOMPARE(stored.salePrice, 1.125);
+        QCOMPARE(stored.inPrice, 0.3333333);
+        QCOMPARE(stored.name, u"散装可乐"_s);
     }
 
     void editKeepsNumbersUnique()

@@ -6,15 +6,14 @@
 #include "support/temp_store.h"
 #include "widgets/data_grid.h"
 #include "widgets/function_page.h"
+#include "widgets/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -94,6 +93,62 @@ private Q_SLOTS:
         QCOMPARE(list.grid()->rowCount(), items);
     }
 
+    // An edit writes back exactly what the operator did not touch; the stock is never rewritten; a long
+    // category name does not stretch the editor off the screen; typed numbers are read full-width.
+    void itemEditorKeepsWhatWasNotTouched()
+    {
+        Program program;
+        program.logInAsAdmin();
+        db::exec(u"insert into t_itemtype(fname) values (?)"_s, {QString(2000, u'类')});
+        db::exec(u"insert into t_item(fnumber, fname, fitemtypeid, fqty, fsaleprice, finprice, fma) "
+                 u"values ('A01', '散装米', 2, 8.5, 1.125, 0.3333333, '6901')"_s);
+        QVERIFY(program.mainWindow()->runFunction(u"bsSkinButton4"_s));
+        QWidget* page = program.mainWindow()->page(u"goods"_s);
+        QStringList seen;
+        int width = 0;
+        whenModal([&](QWidget* editor) {
+            width = editor->sizeHint().width();
+            screenshot(editor, u"item_editor_long_category"_s);
+            QCOMPARE(child<QComboBox>(editor, u"CategoryBox"_s)->currentText().size(), 2000);
+            auto* qty = child<NumberField>(editor, u"QtyEdit"_s);
+            QCOMPARE(qty->text(), u"8.5"_s);
+            QVERIFY(qty->isReadOnly());
+            QCOMPARE(child<NumberField>(editor, u"SalePriceEdit"_s)->text(), u"1.125"_s);
+            child<QLineEdit>(editor, u"NameEdit"_s)->setText(u"散装大米"_s);
+            // A sale of 1.5 posts while the editor is open.
+            db::exec(u"update t_item set fqty = fqty - 1.5"_s);
+            child<QPushButton>(editor, u"SaveButton"_s)->click();
+            seen = program.log().texts();
+        });
+        child<QToolButton>(page, u"SpeedButton43"_s)->click();
+        QVERIFY2(width <= 1024, qPrintable(QString::number(width)));
+        QCOMPARE(seen, QStringList{saved});
+        QCOMPARE(
+            db::select(u"select fname, fqty, fsaleprice, finprice, fitemtypeid from t_item"_s).rows.value(0),
+            (QVariantList{u"散装大米"_s, 7.0, 1.125, 0.3333333, 2}));
+
+        // What is not a number is refused naming the field, and nothing is saved; full-width digits
+        // are read as the input method means them.
+        program.log().clear();
+        whenModal([&](QWidget* editor) {
+            auto* price = child<NumberField>(editor, u"SalePriceEdit"_s);
+            price->setText(u"１２.５元"_s);
+            child<QPushButton>(editor, u"SaveButton"_s)->click();
+            QVERIFY(editor->isVisible());
+            price->setText(u"-1"_s);
+            child<QPushButton>(editor, u"SaveButton"_s)->click();
+            price->setText(u"１２.５"_s);
+            child<QLineEdit>(editor, u"BarcodeEdit"_s)->setText(u"６９０１８"_s);
+            child<QPushButton>(editor, u"SaveButton"_s)->click();
+        });
+        child<QToolButton>(page, u"SpeedButton43"_s)->click();
+        QCOMPARE(program.log().texts(),
+                 (QStringList{u"输入不合法，参考售价必须是数字！"_s,
+                              u"输入不合法，参考售价必须在0到1000000000之间！"_s, saved}));
+        QCOMPARE(db::select(u"select fsaleprice, fma, fqty from t_item"_s).rows.value(0),
+                 (QVariantList{12.5, u"69018"_s, 7.0}));
+    }
+
     void addEditAndDeleteItemsOnTheGoodsTab()
     {
         Program program;
@@ -118,7 +173,7 @@ private Q_SLOTS:
             type(editor, u"A01"_s, u"可乐"_s, 0);
             child<QComboBox>(editor, u"ColorBox"_s)->setCurrentText(u"红"_s);
             child<QCheckBox>(editor, u"PointsCheck"_s)->setChecked(true);
-            child<QSpinBox>(editor, u"QtyEdit"_s)->setValue(5);
+            child<NumberField>(editor, u"QtyEdit"_s)->setValue(5);
             screenshot(editor, u"item_editor_ins"_s);
             child<QPushButton>(editor, u"SaveButton"_s)->click();
             QVERIFY(editor->isVisible());
@@ -230,7 +285,7 @@ private Q_SLOTS:
                 QVERIFY(chooser->isVisible());
                 whenModal([&](QWidget* editor) {
                     type(editor, u"T1"_s, u"薯片"_s, 0);
-                    child<QDoubleSpinBox>(editor, u"SalePriceEdit"_s)->setValue(1234.5);
+                    child<NumberField>(editor, u"SalePriceEdit"_s)->setValue(1234.5);
                     child<QPushButton>(editor, u"SaveButton"_s)->click();
                     child<QPushButton>(editor, u"CloseButton"_s)->click();
                 });
@@ -245,7 +300,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(entry, u"bsSkinLabel1"_s)->text(), u"T1"_s);
             QCOMPARE(child<QLabel>(entry, u"bsSkinLabel3"_s)->text(), u"1,234.50"_s);
             ok->click();
-            child<QDoubleSpinBox>(entry, u"bsSkinNumericEdit1"_s)->setValue(9.9);
+            child<NumberField>(entry, u"bsSkinNumericEdit1"_s)->setValue(9.9);
             child<QDateEdit>(entry, u"DateEdit2"_s)->setDate(QDate(2020, 1, 1));
             screenshot(entry, u"special_price_entry"_s);
             refusals = program.log().texts();
@@ -264,7 +319,7 @@ private Q_SLOTS:
         whenModal([&](QWidget* entry) {
             whenModal([&](QWidget* chooser) { doubleClickRow(child<DataGrid>(chooser, u"DBGridEh1"_s), 0); });
             child<QPushButton>(entry, u"ChooseButton"_s)->click();
-            child<QDoubleSpinBox>(entry, u"bsSkinNumericEdit1"_s)->setValue(5);
+            child<NumberField>(entry, u"bsSkinNumericEdit1"_s)->setValue(5);
             child<QPushButton>(entry, u"bsSkinButton1"_s)->click();
             child<QPushButton>(entry, u"bsSkinButton2"_s)->click();
         });

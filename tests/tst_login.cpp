@@ -8,6 +8,7 @@
 #include "session/operator_session.h"
 #include "support/program.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,21 @@ private Q_SLOTS:
     {
         Program program([](const QString& folder) { plant(folder + u"/loginname.txt"_s, "  收银员 \r\n"); });
         QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->currentText(), u"收银员"_s);
+    }
+
+    void nameFileErrorsAreReportedInTheSystemsWords()
+    {
+        // A folder where the name file belongs can be neither read nor written.
+        Program program([](const QString& folder) { QDir(folder).mkpath(u"loginname.txt"_s); });
+        const QString expected = messages::failureText + u"\n错误信息：无法%1文件："_s +
+                                 QDir::toNativeSeparators(program.folder() + u"/loginname.txt"_s);
+        QCOMPARE(program.log().boxes.size(), 1);
+        QCOMPARE(program.log().boxes.first().kind, messages::Kind::Error);
+        QCOMPARE(program.log().last(), expected.arg(u"读取"_s));
+        program.log().clear();
+        program.logInAsAdmin();
+        QCOMPARE(program.log().texts(), QStringList{expected.arg(u"写入"_s)});
+        QVERIFY(program.mainWindow()->isVisible());
     }
 
     // The cashier starts typing where something is missing: the password when the name is remembered.
@@ -254,7 +270,13 @@ private Q_SLOTS:
         program.mainWindow()->runFunction(u"bsSkinButton4"_s);
         QCOMPARE(program.mainWindow()->currentPageKey(), u"goods"_s);
         program.mainWindow()->runAction(u"changeOperator"_s);
-        QVERIFY(program.mainWindow()->isMinimized());
+        // While the login window waits, nothing brings the previous session back: not the tray's
+        // "显示/隐藏", not its menu entry.
+        QVERIFY(!program.mainWindow()->isVisible());
+        program.mainWindow()->findChild<QAction*>(u"TrayToggle"_s)->trigger();
+        program.mainWindow()->runAction(u"tray"_s);
+        QVERIFY(!program.mainWindow()->isVisible());
+        QVERIFY(program.login()->isVisible());
         QVERIFY(child<QLineEdit>(program.login(), u"Password"_s)->text().isEmpty());
         QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->currentText(), u"管理员"_s);
         QCOMPARE(program.login()->focusWidget(), child<QLineEdit>(program.login(), u"Password"_s));

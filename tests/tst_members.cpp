@@ -282,13 +282,17 @@ private Q_SLOTS:
         QCOMPARE(members::saveLevel(level, EditMode::Insert).message, members::savedText);
         QVERIFY(level.id > 1);
         QCOMPARE(members::level(level.id)->discount, 0.8333);
-        QCOMPARE(members::editorDiscount(0.8333), 0.83);
-        QCOMPARE(members::editorDiscount(0.835), 0.84);
-        QCOMPARE(members::editorDiscount(1), 1.0);
-        level.discount = members::editorDiscount(level.discount);
         QVERIFY(members::saveLevel(level, EditMode::Edit).ok);
-        QCOMPARE(members::level(level.id)->discount, 0.83);
-        QCOMPARE(members::levelNames(), (QStringList{u"普通会员"_s, u"钻石'卡"_s}));
+        QCOMPARE(members::level(level.id)->discount, 0.8333);
+        // A level discount multiplies every sale price: outside 0.1 to 1 it is refused.
+        for (double wrong : {0.0, 0.09, 1.01, 5.0, -0.5}) {
+            members::Level bad{level.id, u"钻石'卡"_s, 1000, wrong};
+            QCOMPARE(members::saveLevel(bad, EditMode::Edit).message, members::levelDiscountRangeText);
+        }
+        QCOMPARE(members::level(level.id)->discount, 0.8333);
+        members::Level edge{0, u"打一折"_s, 0, 0.1};
+        QVERIFY(members::saveLevel(edge, EditMode::Insert).ok);
+        QCOMPARE(members::levelNames(), (QStringList{u"普通会员"_s, u"钻石'卡"_s, u"打一折"_s}));
     }
 
     void consumptionRanksBySpending()

@@ -10,13 +10,12 @@
 #include "members/members_page.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
+#include "widgets/number_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -189,7 +188,7 @@ private Q_SLOTS:
         whenModal([&](QWidget* dialog) {
             auto* level = child<QComboBox>(dialog, u"MemberLevel"_s);
             QCOMPARE(level->currentText(), QString());
-            QCOMPARE(child<QSpinBox>(dialog, u"MemberPoints"_s)->value(), 600);
+            QCOMPARE(child<NumberField>(dialog, u"MemberPoints"_s)->value().value_or(-1), 600.0);
             click(dialog, u"OkButton"_s);
             level->setCurrentIndex(0);
             child<QLineEdit>(dialog, u"MemberNumber"_s)->setText(u"v001"_s);
@@ -249,7 +248,57 @@ private Q_SLOTS:
         QCOMPARE(child<DataGrid>(f.page, u"DBGridEh5"_s)->rowCount(), after.left(1).toInt());
     }
 
-    void levelEditRoundsTheDiscount()
+    // A long level name neither stretches the member editor off the screen nor fits into a level name.
+    void longNamesKeepEditorsOnTheScreen()
+    {
+        Fixture f;
+        addLevel(QString(2000, u'级'), 0, 0.9);
+        int width = 0;
+        whenModal([&](QWidget* editor) {
+            QCOMPARE(editor->objectName(), u"TForm38"_s);
+            width = editor->sizeHint().width();
+            screenshot(editor, u"member_editor_long_level"_s);
+            click(editor, u"QuitButton"_s);
+        });
+        click(f.page, u"SpeedButton13"_s);
+        QVERIFY2(width <= 1024, qPrintable(QString::number(width)));
+        whenModal([&](QWidget* editor) {
+            auto* name = child<QLineEdit>(editor, u"LevelName"_s);
+            name->insert(QString(2000, u'级'));
+            QCOMPARE(name->text().size(), 50);
+            click(editor, u"CloseButton"_s);
+        });
+        f.page->levelDialog()->addLevel();
+    }
+
+    // The level discount multiplies every price of the member's sales: only 0.1 to 1 is taken.
+    void levelDiscountOutsideItsRangeIsRefused()
+    {
+        Fixture f;
+        whenModal([&](QWidget* editor) {
+            child<QLineEdit>(editor, u"LevelName"_s)->setText(u"银卡"_s);
+            auto* discount = child<NumberField>(editor, u"LevelDiscount"_s);
+            for (const QString& typed : {u"0"_s, u"5"_s, u"0.09"_s, u"1.5"_s}) {
+                discount->setText(typed);
+                click(editor, u"SaveButton"_s);
+            }
+            child<NumberField>(editor, u"LevelThreshold"_s)->setText(u"1.005"_s);
+            discount->setText(u"０.９５"_s);
+            click(editor, u"SaveButton"_s);
+            child<NumberField>(editor, u"LevelThreshold"_s)->setText(u"１００"_s);
+            click(editor, u"SaveButton"_s);
+            click(editor, u"CloseButton"_s);
+        });
+        f.page->levelDialog()->addLevel();
+        const QString range = u"输入不合法，您只能输入0.1-1之间的数字！"_s;
+        QCOMPARE(f.program.log().texts(),
+                 (QStringList{range, range, range, range, u"输入不合法，最低积分必须是整数！"_s,
+                              u"恭喜您，数据保存成功！"_s}));
+        QCOMPARE(db::select(u"select fjifen, fzhekou from t_viptype where fname = '银卡'"_s).rows,
+                 (QList<QVariantList>{{100.0, 0.95}}));
+    }
+
+    void levelEditKeepsTheDiscount()
     {
         Fixture f;
         const qint64 level = addLevel(u"钻石卡"_s, 1000, 0.8333);
@@ -263,7 +312,7 @@ private Q_SLOTS:
             screenshot(list, u"level-list"_s);
             whenModal([&](QWidget* editor) {
                 QCOMPARE(editor->objectName(), u"TForm28"_s);
-                shownDiscount = child<QDoubleSpinBox>(editor, u"LevelDiscount"_s)->text();
+                shownDiscount = child<NumberField>(editor, u"LevelDiscount"_s)->text();
                 screenshot(editor, u"level-editor"_s);
                 click(editor, u"SaveButton"_s);
                 QTimer::singleShot(0, list, [list] { click(list, u"CloseButton"_s); });
@@ -272,9 +321,10 @@ private Q_SLOTS:
             QTest::keyClick(grid->view(), Qt::Key_Return);
         });
         click(f.page, u"SpeedButton21"_s);
-        QCOMPARE(shownDiscount, u"0.83"_s);
+        // Saving an untouched discount writes it back as it was.
+        QCOMPARE(shownDiscount, u"0.8333"_s);
         QCOMPARE(f.program.log().texts(), QStringList{u"恭喜您，数据保存成功！"_s});
-        QCOMPARE(db::scalar(u"select fzhekou from t_viptype where fid = ?"_s, {level}).toDouble(), 0.83);
+        QCOMPARE(db::scalar(u"select fzhekou from t_viptype where fid = ?"_s, {level}).toDouble(), 0.8333);
     }
 
     void levelAddStaysOpenAndRefusesEmptyName()
@@ -282,15 +332,15 @@ private Q_SLOTS:
         Fixture f;
         auto* levels = f.page->levelDialog();
         whenModal([&](QWidget* editor) {
-            QCOMPARE(child<QDoubleSpinBox>(editor, u"LevelDiscount"_s)->value(), 1.0);
+            QCOMPARE(child<NumberField>(editor, u"LevelDiscount"_s)->value().value_or(-1), 1.0);
             click(editor, u"SaveButton"_s);
             child<QLineEdit>(editor, u"LevelName"_s)->setText(u"银卡"_s);
-            child<QSpinBox>(editor, u"LevelThreshold"_s)->setValue(100);
-            child<QDoubleSpinBox>(editor, u"LevelDiscount"_s)->setValue(0.95);
+            child<NumberField>(editor, u"LevelThreshold"_s)->setValue(100);
+            child<NumberField>(editor, u"LevelDiscount"_s)->setValue(0.95);
             click(editor, u"SaveButton"_s);
             QVERIFY(editor->isVisible());
             QCOMPARE(child<QLineEdit>(editor, u"LevelName"_s)->text(), QString());
-            QCOMPARE(child<QDoubleSpinBox>(editor, u"LevelDiscount"_s)->value(), 1.0);
+            QCOMPARE(child<NumberField>(editor, u"LevelDiscount"_s)->value().value_or(-1), 1.0);
             click(editor, u"CloseButton"_s);
         });
         levels->addLevel();

@@ -7,12 +7,11 @@
 #include "support/program.h"
 #include "support/temp_store.h"
 #include "widgets/data_grid.h"
+#include "widgets/number_field.h"
 
 #include <QAbstractButton>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -99,8 +98,13 @@ class ReturnsTest : public QObject
 private Q_SLOTS:
     void numberIsThAndStamp()
     {
-        QCOMPARE(returns::newReturnNumber(QDateTime(QDate(2009, 12, 9), QTime(18, 27, 13))),
-                 u"TH091209182713"_s);
+        TempStore store;
+        const QDateTime moment(QDate(2009, 12, 9), QTime(18, 27, 13));
+        QCOMPARE(returns::newReturnNumber(moment), u"TH091209182713"_s);
+        // A number a posted document holds, or the page's own unposted one, is passed over.
+        db::exec(u"insert into t_sale(fnumber,fdate) values ('TH091209182713','2009-12-09')"_s);
+        QCOMPARE(returns::newReturnNumber(moment), u"TH091209182714"_s);
+        QCOMPARE(returns::newReturnNumber(moment, u"TH091209182714"_s), u"TH091209182715"_s);
     }
 
     void scanFindsByNumberThenBarcode_data()
@@ -330,19 +334,19 @@ private Q_SLOTS:
             QCOMPARE(dialog->objectName(), u"TForm46"_s);
             QCOMPARE(dialog->windowTitle(), u"修改退货信息"_s);
             QCOMPARE(child<QLabel>(dialog, u"bsSkinLabel1"_s)->text(), u"A01"_s);
-            auto* quantity = child<QDoubleSpinBox>(dialog, u"bsSkinNumericEdit1"_s);
-            QCOMPARE(quantity->value(), 1.0);
+            auto* quantity = child<NumberField>(dialog, u"bsSkinNumericEdit1"_s);
+            QCOMPARE(quantity->value().value_or(-1), 1.0);
             quantity->setValue(0);
             click(dialog, u"bsSkinButton1"_s);
             quantity->setValue(2);
-            child<QDoubleSpinBox>(dialog, u"bsSkinNumericEdit2"_s)->setValue(8);
+            child<NumberField>(dialog, u"bsSkinNumericEdit2"_s)->setValue(8);
             click(dialog, u"bsSkinButton1"_s);
         });
         click(c.page, u"SpeedButton100"_s);
         QCOMPARE(c.program.log().last(), cart::quantityBelowOneText);
         QCOMPARE(grid->footerTexts().value(5), u"-4.00"_s);
         QCOMPARE(grid->footerTexts().value(7), u"-41.00"_s);
-        child<QSpinBox>(c.page, u"bsSkinNumericEdit2"_s)->setValue(20);
+        child<NumberField>(c.page, u"bsSkinNumericEdit2"_s)->setValue(20);
         screenshot(c.program.mainWindow(), u"return-page"_s);
 
         // "No" keeps everything as it is.
@@ -364,7 +368,7 @@ private Q_SLOTS:
         // A new return starts at once.
         QCOMPARE(grid->rowCount(), 0);
         QCOMPARE(child<QLabel>(c.page, u"Label58"_s)->text(), QString());
-        QCOMPARE(child<QSpinBox>(c.page, u"bsSkinNumericEdit2"_s)->value(), 0);
+        QCOMPARE(child<NumberField>(c.page, u"bsSkinNumericEdit2"_s)->value().value_or(-1), 0.0);
     }
 
     void pageRefusals()

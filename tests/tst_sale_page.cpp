@@ -1,18 +1,20 @@
 #include "app/main_window.h"
 #include "db/query.h"
+#include "db/text_format.h"
 #include "devices/port_writer.h"
 #include "pos/checkout_dialog.h"
 #include "pos/sale_page.h"
 #include "session/store_settings.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
+#include "widgets/number_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -130,9 +132,9 @@ private Q_SLOTS:
         bool sawDialog = false;
         whenModal([&](QWidget* dialog) {
             sawDialog = dialog->objectName() == u"TForm37"_s;
-            QCOMPARE(child<QDoubleSpinBox>(dialog, u"bsSkinCalcEdit1"_s)->value(), 64.15);
-            child<QDoubleSpinBox>(dialog, u"bsSkinCalcEdit1"_s)->setValue(100);
-            QTRY_COMPARE(child<QDoubleSpinBox>(dialog, u"bsSkinNumericEdit4"_s)->value(), 35.85);
+            QCOMPARE(child<NumberField>(dialog, u"bsSkinCalcEdit1"_s)->value().value_or(-1), 64.15);
+            child<NumberField>(dialog, u"bsSkinCalcEdit1"_s)->setValue(100);
+            QTRY_COMPARE(child<NumberField>(dialog, u"bsSkinNumericEdit4"_s)->value().value_or(-1), 35.85);
             QVERIFY(!child<QCheckBox>(dialog, u"bsSkinCheckRadioBox1"_s)->isChecked());
             screenshot(dialog, u"checkout_dialog"_s);
             click(dialog, u"bsSkinButton1"_s);
@@ -265,8 +267,8 @@ private Q_SLOTS:
         // The uniform discount brings it back at 0.9 of its list price.
         whenModal([&](QWidget* dialog) {
             QCOMPARE(dialog->objectName(), u"TForm35"_s);
-            auto* value = child<QDoubleSpinBox>(dialog, u"bsSkinNumericEdit1"_s);
-            QCOMPARE(value->value(), 1.0);
+            auto* value = child<NumberField>(dialog, u"bsSkinNumericEdit1"_s);
+            QCOMPARE(value->value().value_or(-1), 1.0);
             screenshot(dialog, u"discount_dialog"_s);
             value->setValue(0.9);
             click(dialog, u"bsSkinButton1"_s);
@@ -307,6 +309,103 @@ private Q_SLOTS:
         QCOMPARE(f.program.mainWindow()->currentPageKey(), u"goods"_s);
     }
 
+    // A scanner types the code and Enter, then the next code straight away.
+    void scannerAtTheCounter()
+    {
+        Fixture f;
+        auto* card = child<QLineEdit>(f.page, u"Edit1"_s);
+        auto* item = child<QLineEdit>(f.page, u"Edit2"_s);
+        QApplication::setActiveWindow(f.program.mainWindow());
+        // Tab from the card goes to the item code, never to the date.
+        card->setFocus();
+        QTest::keyClick(card, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), item);
+        // A member found with Enter sends the cashier on to the item code.
+        card->setFocus();
+        QTest::keyClicks(card, u"V01"_s);
+        QTest::keyClick(card, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), item);
+        // The scanned code stays in view, selected, so the next scan replaces it.
+        // The last code comes full-width, as a Chinese input method types it, and finds "A02".
+        for (const QString& code : {u"6901"_s, u"6903"_s, u"Ａ０２"_s}) {
+            QInputMethodEvent typed;
+            typed.setCommitString(code);
+            QApplication::sendEvent(QApplication::focusWidget(), &typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(item->text(), code);
+            QCOMPARE(item->selectedText(), code);
+        }
+        QVERIFY2(f.program.log().boxes.isEmpty(), qPrintable(f.program.log().texts().join(u'/')));
+        QCOMPARE(f.grid()->rowCount(), 3);
+        QCOMPARE(f.grid()->table().value(2, u"fnumber"_s).toString(), u"A02"_s);
+        QCOMPARE(child<QDateEdit>(f.page, u"DateTimePicker1"_s)->date(), QDate::currentDate());
+    }
+
+    // 1.55 kg at 12.35 with 0.85 off is 16.271125 due: the amount shown is the amount taken.
+    void amountDueWithManyDecimalsIsPayable_data()
+    {
+        QTest::addColumn<bool>("credit");
+        QTest::newRow("cash") << false;
+        QTest::newRow("credit") << true;
+    }
+
+    void amountDueWithManyDecimalsIsPayable()
+    {
+        QFETCH(bool, credit);
+        Fixture f;
+        db::exec(u"update t_item set fsaleprice=12.35 where fnumber='A01'"_s);
+        f.member();
+        f.scan(u"A01"_s);
+        whenModal([&](QWidget* dialog) {
+            child<NumberField>(dialog, u"bsSkinNumericEdit1"_s)->setText(u"1.55"_s);
+            click(dialog, u"bsSkinButton1"_s);
+        });
+        f.program.pressKey(Qt::Key_F7);
+        const QString due = f.shown(u"LEDFontNum1"_s);
+        QVERIFY2(due.section(u'.', 1).size() > 4, qPrintable(due));
+        whenModal([&](QWidget* dialog) {
+            auto* tendered = child<NumberField>(dialog, u"bsSkinCalcEdit1"_s);
+            QCOMPARE(tendered->text(), due);
+            child<QCheckBox>(dialog, u"bsSkinCheckRadioBox2"_s)->setChecked(credit);
+            click(dialog, u"bsSkinButton1"_s);
+            if (dialog->isVisible())
+                click(dialog, u"bsSkinButton2"_s);
+        });
+        f.program.pressKey(Qt::Key_F10);
+        QVERIFY2(f.program.log().boxes.isEmpty(), qPrintable(f.program.log().texts().join(u'/')));
+        QCOMPARE(f.count(u"t_sale"_s), 1);
+        QCOMPARE(text::number(db::scalar(u"select fallmoney from t_sale"_s).toDouble()), due);
+    }
+
+    // Documents are numbered by the second they start in; a number already posted is never handed out
+    // again, on the sale page and on the return page.
+    void newDocumentsNeverTakeANumberInUse()
+    {
+        Fixture f;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int second = 0; second < 4; ++second)
+            for (const QString& prefix : {u"XS"_s, u"TH"_s})
+                db::exec(u"insert into t_sale(fnumber,fdate) values (?,?)"_s,
+                         {prefix + now.addSecs(second).toString(u"yyMMddHHmmss"_s), u"2020-01-01"_s});
+        f.page->enter();
+        const QString sale = f.page->saleNumber();
+        QVERIFY(sale.startsWith(u"XS"_s));
+        QCOMPARE(db::scalar(u"select count(*) from t_sale where fnumber=?"_s, {sale}).toInt(), 0);
+        QVERIFY(f.program.mainWindow()->runFunction(u"bsSkinButton2"_s));
+        const QString returned =
+            child<QLabel>(f.program.mainWindow()->page(u"return"_s), u"Label14"_s)->text();
+        QVERIFY(returned.startsWith(u"TH"_s));
+        QCOMPARE(db::scalar(u"select count(*) from t_sale where fnumber=?"_s, {returned}).toInt(), 0);
+        // Posting on the free number goes through.
+        QVERIFY(f.program.mainWindow()->runFunction(u"bsSkinButton1"_s));
+        f.member();
+        f.scan(u"A02"_s);
+        whenModal([&](QWidget* dialog) { click(dialog, u"bsSkinButton1"_s); });
+        f.program.pressKey(Qt::Key_F10);
+        QVERIFY2(f.program.log().boxes.isEmpty(), qPrintable(f.program.log().texts().join(u'/')));
+        QCOMPARE(f.count(u"t_sale"_s), 9);
+    }
+
     void checkoutRefusesShortPayment()
     {
         Fixture f;
@@ -314,13 +413,13 @@ private Q_SLOTS:
         f.scan(u"A02"_s);
         f.scan(u"A02"_s);
         whenModal([&](QWidget* dialog) {
-            auto* tendered = child<QDoubleSpinBox>(dialog, u"bsSkinCalcEdit1"_s);
+            auto* tendered = child<NumberField>(dialog, u"bsSkinCalcEdit1"_s);
             tendered->setValue(95.99);
             click(dialog, u"bsSkinButton1"_s);
             QVERIFY(dialog->isVisible());
             // Ticking the credit box puts the whole amount back as tendered.
             child<QCheckBox>(dialog, u"bsSkinCheckRadioBox2"_s)->setChecked(true);
-            QCOMPARE(tendered->value(), 96.0);
+            QCOMPARE(tendered->value().value_or(-1), 96.0);
             click(dialog, u"bsSkinButton2"_s);
         });
         f.program.pressKey(Qt::Key_F10);

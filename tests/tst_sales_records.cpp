@@ -177,8 +177,9 @@ private Q_SLOTS:
         QTest::newRow("one day, newest first")
             << u"销售单号"_s << QString() << d12 << d12
             << QStringList{u"TH261212130000"_s, u"XS261212100000"_s, u"XS261212080000"_s};
-        QTest::newRow("card contains 88 within dates") << u"会员卡号"_s << u" 88 "_s << d10 << d11
-                                                   << QStringList{u"XS261211090000"_s, u"XS261210090000"_s};
+        QTest::newRow("card contains 88 within dates")
+            << u"会员卡号"_s << u" 88 "_s << d10 << d11
+            << QStringList{u"XS261211090000"_s, u"XS261210090000"_s};
         QTest::newRow("both ends included")
             << u"会员卡号"_s << u"V200"_s << d12 << d12 << QStringList{u"XS261212080000"_s};
         QTest::newRow("operator") << u"登陆用户"_s << u"收银"_s << d10 << d12

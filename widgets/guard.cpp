@@ -28,3 +28,14 @@ bool guarded(QWidget* parent, const std::function<void()>& action)
     messages::failure(parent, detail);
     return false;
 }
+
+bool report(QWidget* parent, const Outcome& outcome)
+{
+    if (outcome.ok)
+        return true;
+    if (outcome.failed)
+        messages::failure(parent, outcome.message);
+    else
+        messages::info(parent, outcome.message);
+    return false;
+}
