@@ -11,8 +11,6 @@
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,7 +19,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -166,57 +163,10 @@ void applyLook()
         qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }
 
-namespace {
-QObject* findTopLevel(const QString& objectName)
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == objectName)
-            return window;
-        if (QObject* found = window->findChild<QObject*>(objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-// Runs the steps of $CQ_TEST_STEPS one after another with the event loop turning in between, so tests
-// can drive the real executable from outside. Steps are separated by ";":
-//   login:NAME:PASSWORD   logs in as the login window's "确定(&F)" does
-//   click:OBJECTNAME      clicks the button or triggers the action with that object name
-//   close:OBJECTNAME      closes the window with that object name, as its frame's close button does
-// While steps are set, questions are answered "是(&Y)" and other boxes are passed over.
-void runTestSteps(WindowSet* windows, QStringList steps)
-{
-    if (steps.isEmpty())
-        return;
-    const QStringList step = steps.takeFirst().split(u':');
-    const QString verb = step.value(0);
-    if (verb == u"login"_s) {
-        windows->logIn(step.value(1), step.value(2));
-    } else if (QObject* target = findTopLevel(step.value(1))) {
-        if (verb == u"click"_s) {
-            if (auto* button = qobject_cast<QAbstractButton*>(target))
-                button->click();
-            else if (auto* action = qobject_cast<QAction*>(target))
-                action->trigger();
-        } else if (verb == u"close"_s) {
-            if (auto* window = qobject_cast<QWidget*>(target))
-                window->close();
-        }
-    }
-    QTimer::singleShot(100, windows, [windows, steps] { runTestSteps(windows, steps); });
-}
-} // namespace
-
 WindowSet* startProgram(const QString& programDir)
 {
     applyLook();
-    const QString steps = qEnvironmentVariable("CQ_TEST_STEPS");
-    if (!steps.isEmpty())
-        messages::setResponder(
-            [](messages::Kind kind, const QString&) { return kind == messages::Kind::Question; });
     auto* windows = new WindowSet(programDir);
     windows->login()->show();
-    if (!steps.isEmpty())
-        QTimer::singleShot(100, windows, [windows, steps] { runTestSteps(windows, steps.split(u';')); });
     return windows;
 }

@@ -23,7 +23,7 @@ struct Ended
 
 // Runs the real program from its own copy in folder, with the operator played by the driver, and waits
 // for the process to end by itself.
-Ended runProgram(const QString& folder, const QStringList& steps)
+Ended runProgram(const QString& folder, const QStringList& steps, int waitMs = 120000)
 {
     const QString program = QDir(folder).filePath(u"cqstore"_s);
     QFile::remove(program);
@@ -38,7 +38,7 @@ Ended runProgram(const QString& folder, const QStringList& steps)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program);
     Ended ended;
-    ended.finished = process.waitForFinished(120000);
+    ended.finished = process.waitForFinished(waitMs);
     if (!ended.finished) {
         process.kill();
         process.waitForFinished();
@@ -53,7 +53,8 @@ Ended runProgram(const QString& folder, const QStringList& steps)
 
 QStringList logIn()
 {
-    return {u"set UserName 管理员"_s, u"set Password "_s + db::initialAdminPassword(), u"click bsSkinXFormButton1"_s};
+    return {u"set UserName 管理员"_s, u"set Password "_s + db::initialAdminPassword(),
+            u"click bsSkinXFormButton1"_s};
 }
 
 QString databaseOf(const QString& folder)
@@ -67,15 +68,42 @@ class ProgramExitTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Every way out ends the process within moments, also while the login window waits after "更换操作员".
+    void everyWayOutEndsTheProcess_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        const QStringList handover = logIn() + QStringList{u"trigger menu_更换操作员(&L)"_s};
+        QTest::newRow("login window 退出") << QStringList{u"click bsSkinXFormButton2"_s};
+        QTest::newRow("login window frame") << QStringList{u"close TForm1"_s};
+        QTest::newRow("main window frame") << logIn() + QStringList{u"close TForm2"_s};
+        QTest::newRow("main window 退出系统")
+            << logIn() + QStringList{u"click bsSkinSpeedButton1"_s, u"answer"_s};
+        QTest::newRow("menu 退出系统") << logIn() + QStringList{u"trigger menu_退出系统(&X)"_s, u"answer"_s};
+        QTest::newRow("tray 退出系统") << logIn() + QStringList{u"trigger TrayExit"_s, u"answer"_s};
+        QTest::newRow("退出 after handover") << handover + QStringList{u"click bsSkinXFormButton2"_s};
+        QTest::newRow("frame after handover") << handover + QStringList{u"close TForm1"_s};
+    }
+    void everyWayOutEndsTheProcess()
+    {
+        QFETCH(QStringList, steps);
+        QTemporaryDir folder;
+        const Ended ended = runProgram(folder.path(), steps, 10000);
+        QVERIFY2(ended.finished, qPrintable(ended.output));
+        QCOMPARE(ended.exitCode, 0);
+        // Every step was played: the process ended because of the last one, not on its own.
+        QCOMPARE(ended.output.count(u"STEP: "_s), steps.size());
+    }
+
     void savingTheSettingsEndsTheProgram()
     {
         QTemporaryDir folder;
-        const Ended ended = runProgram(folder.path(), logIn() + QStringList{u"click bsSkinButton18"_s,
-                                                                             u"set fname 河边小店"_s,
-                                                                             u"click SpeedButton92"_s, u"answer"_s});
+        const Ended ended = runProgram(
+            folder.path(), logIn() + QStringList{u"click bsSkinButton18"_s, u"set fname 河边小店"_s,
+                                                 u"click SpeedButton92"_s, u"answer"_s});
         QVERIFY2(ended.finished, qPrintable(ended.output));
         QCOMPARE(ended.exitCode, 0);
-        QCOMPARE(ended.boxes, QStringList{u"恭喜您，修改系统设置成功，请重新登陆软件后生效，现在系统将关闭！"_s});
+        QCOMPARE(ended.boxes,
+                 QStringList{u"恭喜您，修改系统设置成功，请重新登陆软件后生效，现在系统将关闭！"_s});
         QString error;
         QVERIFY2(db::open(databaseOf(folder.path()), &error), qPrintable(error));
         QCOMPARE(db::scalar(u"SELECT fname FROM t_com"_s).toString(), u"河边小店"_s);
@@ -89,14 +117,15 @@ private Q_SLOTS:
         QVERIFY2(db::open(databaseOf(folder.path()), &error), qPrintable(error));
         db::exec(u"INSERT INTO t_supper (fname) VALUES ('备份里的供应商')"_s);
         QDir(folder.path()).mkdir(u"bak"_s);
-        const backup::Made made = backup::backUp(folder.filePath(u"bak"_s), true, QDateTime::currentDateTime());
+        const backup::Made made =
+            backup::backUp(folder.filePath(u"bak"_s), true, QDateTime::currentDateTime());
         QVERIFY(made.outcome.ok);
         db::exec(u"DELETE FROM t_supper"_s);
         db::close();
 
-        const Ended ended = runProgram(folder.path(), logIn() + QStringList{u"click bsSkinButton24"_s,
-                                                                             u"set RestoreFile "_s + made.path,
-                                                                             u"click StartRestore"_s, u"answer"_s});
+        const Ended ended = runProgram(
+            folder.path(), logIn() + QStringList{u"click bsSkinButton24"_s, u"set RestoreFile "_s + made.path,
+                                                 u"click StartRestore"_s, u"answer"_s});
         QVERIFY2(ended.finished, qPrintable(ended.output));
         QCOMPARE(ended.exitCode, 0);
         QCOMPARE(ended.boxes, QStringList{backup::restoreDoneText});
@@ -116,9 +145,10 @@ private Q_SLOTS:
         file.write("not a backup\n");
         file.close();
         const Ended ended = runProgram(
-            folder.path(), logIn() + QStringList{u"click bsSkinButton24"_s, u"set RestoreFile "_s + text,
-                                                 u"click StartRestore"_s, u"answer"_s, u"click CloseRestore"_s,
-                                                 u"click bsSkinButton19"_s, u"click bsSkinSpeedButton1"_s, u"answer"_s});
+            folder.path(),
+            logIn() + QStringList{u"click bsSkinButton24"_s, u"set RestoreFile "_s + text,
+                                  u"click StartRestore"_s, u"answer"_s, u"click CloseRestore"_s,
+                                  u"click bsSkinButton19"_s, u"click bsSkinSpeedButton1"_s, u"answer"_s});
         QVERIFY2(ended.finished, qPrintable(ended.output));
         QCOMPARE(ended.exitCode, 0);
         QCOMPARE(ended.boxes, (QStringList{backup::restoreFailedText, u"您确定要退出系统吗?"_s}));

@@ -172,10 +172,24 @@ private Q_SLOTS:
         const navigation::Group* group = navigation::groupOf(function);
         shop.window->navigate(group->objectName);
         checkEverythingShown(shop.window, shop.window);
-        QVERIFY(shop.window->runFunction(function));
+        // Initialisation, backup and restore show a dialog over the page that was there.
+        const QString page = navigation::function(function)->page;
+        const bool showsDialog = page == u"init"_s || page == u"backup"_s || page == u"restore"_s;
+        bool dialogChecked = false;
+        if (showsDialog)
+            whenModal([&](QWidget* dialog) {
+                QApplication::processEvents();
+                QVERIFY2(dialog->width() <= 1024 && dialog->height() <= 768 - 70, qPrintable(page));
+                checkEverythingShown(dialog, dialog);
+                screenshot(dialog, u"dialog_"_s + page);
+                dialogChecked = true;
+                static_cast<QDialog*>(dialog)->reject();
+            });
+        QCOMPARE(shop.window->runFunction(function), !showsDialog);
+        QCOMPARE(dialogChecked, showsDialog);
         QApplication::processEvents();
         checkEverythingShown(shop.window, shop.window);
-        screenshot(shop.window, u"page_"_s + navigation::function(function)->page);
+        screenshot(shop.window, u"page_"_s + page);
     }
 
     // Qt's own boxes and dialogs speak the program's language.

@@ -2,9 +2,12 @@
 // process: how it ends, its exit code. The steps come from CQ_DRIVER_STEPS, one per line:
 //   set NAME TEXT   types TEXT into the line edit or editable combo box with that object name
 //   click NAME      clicks the enabled button with that object name
+//   trigger NAME    triggers the enabled menu or tray action with that object name
+//   close NAME      closes the window with that object name, as its frame's close button does
 //   answer          presses OK (or Yes) in the message box that is up, and writes its text to stderr
 // Each step waits until what it needs is there; a step that waits 30 s ends the program with code 3.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -49,16 +52,34 @@ bool run(const QString& step)
         if (!box)
             return false;
         std::fprintf(stderr, "BOX: %s\n", box->text().toUtf8().constData());
-        QAbstractButton* button = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)
-                                                               : box->button(QMessageBox::Yes);
+        QAbstractButton* button =
+            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::Yes);
         if (!button)
             return false;
         QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
         return true;
     }
+    if (verb == QLatin1String("trigger")) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* action = window->findChild<QAction*>(name);
+            if (!action)
+                continue;
+            if (!action->isEnabled())
+                return false;
+            QMetaObject::invokeMethod(action, "trigger", Qt::QueuedConnection);
+            return true;
+        }
+        return false;
+    }
     QWidget* target = find(name);
     if (!target || !target->isEnabled() || !target->window()->isVisible())
         return false;
+    if (verb == QLatin1String("close")) {
+        if (!target->isWindow())
+            return false;
+        QMetaObject::invokeMethod(target, "close", Qt::QueuedConnection);
+        return true;
+    }
     if (verb == QLatin1String("set")) {
         if (auto* edit = qobject_cast<QLineEdit*>(target))
             edit->setText(text);
