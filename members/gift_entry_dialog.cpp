@@ -58,9 +58,9 @@ GiftEntryDialog::GiftEntryDialog(MemberChooser* memberChooser, QWidget* parent)
 {
     setObjectName(u"TForm39"_s);
     setWindowTitle(titleText);
-    m_cardEntry->setObjectName(u"Edit1"_s);
-    m_itemEntry->setObjectName(u"Edit2"_s);
-    m_deduct->setObjectName(u"Edit3"_s);
+    m_cardEntry->setObjectName(u"CardEntry"_s);
+    m_itemEntry->setObjectName(u"ItemEntry"_s);
+    m_deduct->setObjectName(u"PointsEntry"_s);
     m_deduct->setWholeNumbers(true);
     // The points a gift costs are taken, never given: deleting the gift gives them back.
     m_deduct->setRange(0, 1e9);

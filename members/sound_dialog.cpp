@@ -41,6 +41,11 @@ bool AlertSound::play(const QString& path)
         return false;
     // Made on first use: a program that never plays a sound never opens the sound system.
     if (!m_player) {
+        // This Qt's GStreamer player crashes when GStreamer's base plugins are missing, which a till
+        // without sound often lacks; its FFmpeg player has everything it needs built in. A backend named
+        // in the environment still wins.
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         m_player = new QMediaPlayer(this);
         m_output = new QAudioOutput(this);
         m_player->setAudioOutput(m_output);
