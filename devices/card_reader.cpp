@@ -1,10 +1,9 @@
 #include "devices/card_reader.h"
 
+#include "devices/pole_display.h"
 #include "session/store_settings.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QRegularExpression>
 #include <QSerialPort>
 
 #include <algorithm>
@@ -58,14 +57,8 @@ CardBuffer cardBufferOf(const QString& text)
 
 QString cardReaderDevicePath(const QString& port)
 {
-    const QString name = port.trimmed();
-    static const QRegularExpression numbered(u"^(?:COM)?([1-5])$"_s,
-                                             QRegularExpression::CaseInsensitiveOption);
-    if (const auto match = numbered.match(name); match.hasMatch())
-        return u"/dev/ttyS%1"_s.arg(match.captured(1).toInt() - 1);
-    if (QDir::isAbsolutePath(name))
-        return name;
-    return {};
+    // The reader's ports are numbered as the pole display's.
+    return displayDevicePath(port);
 }
 
 QString cardReaderParameters(const QString& port, const QString& baudRate)

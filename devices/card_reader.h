@@ -16,8 +16,8 @@ class QSerialPort;
 //   readTrack(buffer, track)  the card's track into a 301-character buffer, zero-terminated
 //   writeTrack(buffer, track) the zero-terminated text of the buffer onto the card's track
 //
-// Ports: "1" … "5" (or "COM1" …) are /dev/ttyS0 … /dev/ttyS4; an absolute path such as /dev/ttyUSB0 is
-// used as it stands.
+// Ports: "1" … "5" (or "COM1" …; the settings offer 1 to 5) are /dev/ttyS0 … /dev/ttyS4; an absolute path
+// such as /dev/ttyUSB0 is used as it stands.
 //
 // The line protocol (8-bit bytes; STX = 0x02, ETX = 0x03):
 //   read request   STX 'R' track-digit ETX          answer  STX status data ETX

@@ -77,7 +77,7 @@ private Q_SLOTS:
         QTest::newRow("5") << u" 5 "_s << u"/dev/ttyS4"_s;
         QTest::newRow("COM2") << u"com2"_s << u"/dev/ttyS1"_s;
         QTest::newRow("absolute") << u"/dev/ttyUSB0"_s << u"/dev/ttyUSB0"_s;
-        QTest::newRow("6") << u"6"_s << QString();
+        QTest::newRow("empty") << u""_s << QString();
         QTest::newRow("name") << u"ttyS0"_s << QString();
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("parameters");
         QTest::addColumn<int>("code");
         QTest::newRow("no such port") << u"/dev/no-such-reader,9600,n,8,1"_s << int(cardPortFailed);
-        QTest::newRow("port 6") << u"6,9600,n,8,1"_s << int(cardBadParameters);
+        QTest::newRow("port name") << u"ttyS0,9600,n,8,1"_s << int(cardBadParameters);
         QTest::newRow("speed") << u"1,fast,n,8,1"_s << int(cardBadParameters);
         QTest::newRow("parity") << u"1,9600,x,8,1"_s << int(cardBadParameters);
         QTest::newRow("too few parts") << u"1,9600"_s << int(cardBadParameters);
