@@ -8,8 +8,10 @@
 #include "goods/special_price_page.h"
 #include "goods/stock_change_page.h"
 #include "goods/stock_page.h"
+#include "members/gifts_page.h"
 #include "members/member_consumption_page.h"
 #include "members/members_page.h"
+#include "members/topup_page.h"
 #include "pos/records_page.h"
 #include "pos/return_page.h"
 #include "pos/sale_page.h"
@@ -22,6 +24,10 @@ FunctionPage* createPage(const navigation::Function& function, QWidget* parent)
         return new MembersPage(parent);
     if (function.page == u"statmembers"_s)
         return new MemberConsumptionPage(parent);
+    if (function.page == u"gifts"_s)
+        return new GiftsPage(parent);
+    if (function.page == u"topup"_s)
+        return new TopUpPage(parent);
     if (function.page == u"goods"_s)
         return new GoodsPage(parent);
     if (function.page == u"special"_s)

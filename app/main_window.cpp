@@ -6,6 +6,7 @@
 #include "app/navigation.h"
 #include "app/password_dialog.h"
 #include "db/text_format.h"
+#include "members/birthday_dialog.h"
 #include "session/maker.h"
 #include "session/operator_session.h"
 #include "session/store_settings.h"
@@ -57,7 +58,8 @@ template <typename F> void busy(F&& f)
 
 MainWindow::MainWindow(const QString& programDir, QWidget* parent)
     : QMainWindow(parent), m_programDir(programDir), m_lock(new LockDialog(this)),
-      m_password(new PasswordDialog(this)), m_about(new AboutBox(this))
+      m_password(new PasswordDialog(this)), m_about(new AboutBox(this)),
+      m_birthdays(new BirthdayReminder(programDir, this))
 {
     setObjectName(u"TForm2"_s);
     setWindowTitle(navigation::title);
@@ -282,6 +284,7 @@ void MainWindow::startSession(const OperatorSession& session, const StoreSetting
     for (FunctionPage* p : std::as_const(m_pages))
         p->sessionStarted();
     navigate(u"SpeedButton1"_s);
+    m_birthdays->arm(settings);
     m_sessionLive = true;
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
@@ -290,6 +293,8 @@ void MainWindow::startSession(const OperatorSession& session, const StoreSetting
 void MainWindow::endSession()
 {
     m_sessionLive = false;
+    // A reminder still pending belongs to the session that ended; the next login arms its own.
+    m_birthdays->timer()->stop();
     m_tray->hide();
     hide();
 }

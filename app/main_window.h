@@ -4,6 +4,7 @@
 #include <QMap>
 
 class AboutBox;
+class BirthdayReminder;
 class FunctionPage;
 class LockDialog;
 class PasswordDialog;
@@ -41,6 +42,7 @@ public:
     LockDialog* lockDialog() const { return m_lock; }
     PasswordDialog* passwordDialog() const { return m_password; }
     AboutBox* aboutBox() const { return m_about; }
+    BirthdayReminder* birthdayReminder() const { return m_birthdays; }
 
 Q_SIGNALS:
     void changeOperatorRequested();
@@ -79,4 +81,5 @@ private:
     LockDialog* m_lock;
     PasswordDialog* m_password;
     AboutBox* m_about;
+    BirthdayReminder* m_birthdays;
 };

@@ -1,6 +1,7 @@
 #include "members/members_page.h"
 
 #include "members/card_change_dialog.h"
+#include "members/gift_entry_dialog.h"
 #include "members/level_dialog.h"
 #include "members/member_chooser.h"
 #include "members/member_editor.h"
@@ -79,9 +80,7 @@ MembersPage::MembersPage(QWidget* parent)
             connect(b, &QToolButton::clicked, this, action);
         return b;
     };
-    auto* gift = button(u"SpeedButton22"_s, giftText, nullptr);
-    // The gift entry is its own screen, not built into this tab yet.
-    gift->setEnabled(false);
+    auto* gift = button(u"SpeedButton22"_s, giftText, &MembersPage::giveGift);
     auto* clear = button(u"SpeedButton116"_s, clearText, &MembersPage::clearStoredValue);
     clear->setToolTip(clearHint);
 
@@ -168,6 +167,16 @@ void MembersPage::showLevels()
 {
     m_levels->showLevels();
     // Renamed levels and the bulk update change what the list shows.
+    search();
+}
+
+void MembersPage::giveGift()
+{
+    // Made on first use: most visits to the member tab give no gift.
+    if (!m_giftEntry)
+        m_giftEntry = new GiftEntryDialog(m_chooser, this);
+    m_giftEntry->start();
+    // The gift took the member's points.
     search();
 }
 

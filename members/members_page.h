@@ -4,6 +4,7 @@
 
 class CardChangeDialog;
 class DataGrid;
+class GiftEntryDialog;
 class LevelDialog;
 class MemberChooser;
 class MemberEditor;
@@ -25,6 +26,8 @@ public:
     void editMember();
     void deleteMember();
     void showLevels();
+    // The gift entry screen.
+    void giveGift();
     void changeCard();
     void clearStoredValue();
     void print();
@@ -47,4 +50,5 @@ private:
     LevelDialog* m_levels;
     MemberChooser* m_chooser;
     CardChangeDialog* m_cardChange;
+    GiftEntryDialog* m_giftEntry = nullptr;
 };

@@ -35,6 +35,9 @@ StoreSettings StoreSettings::load()
     s.fviewcom = read("fviewcom");
     s.fviewbo = read("fviewbo");
     s.fifcard = read("fifcard");
+    s.fcardcom = read("fcardcom");
+    s.fcardbo = read("fcardbo");
+    s.fcardno = read("fcardno");
     return s;
 }
 

@@ -24,6 +24,10 @@ struct StoreSettings
     QString fviewcom;
     QString fviewbo;
     QString fifcard;
+    // The member card reader: port number, speed and track.
+    QString fcardcom;
+    QString fcardbo;
+    QString fcardno;
 
     // Reads the settings row; missing row or NULL columns give empty texts. Throws db::Error.
     static StoreSettings load();
