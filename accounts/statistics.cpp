@@ -52,30 +52,31 @@ db::Query goodsReturns(const std::optional<DateRange>& range)
 {
     const QString sums = u"-t1.q as fsaleqty, -t1.a as fsaleamt, t1.q*t2.finprice as finamt, "
                          u"t1.a-t1.q*t2.finprice as flirun"_s;
-    const QString lines = u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where s.fnumber like '%TH%'"_s;
+    // Only a return's number carries "TH"; without dates its lines are found without their documents.
     if (!range)
-        return perItem(sums, lines, {});
-    return perItem(sums, lines + u" and"_s + inRange, bounds(*range));
+        return perItem(sums, u"from t_saleentry e where e.fnumber like '%TH%'"_s, {});
+    return perItem(sums,
+                   u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where s.fnumber like '%TH%' and"_s +
+                       inRange,
+                   bounds(*range));
 }
 
 db::Query staffSales(const std::optional<DateRange>& range)
 {
-    const QString select =
-        u"select s.fworker, sum(e.fqty) as fqty, sum(e.fallmoney) as famt, sum(e.fqty*e.fcostprice) as fcostamt, "
-        u"sum(e.fallmoney-e.fqty*e.fcostprice) as flirun "_s;
+    const QString select = u"select fworker, sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcostamt, "
+                           u"sum(flirun) as flirun from t_saleday "_s;
     if (!range)
-        return {select + u"from t_saleentry e left join t_sale s on s.fnumber=e.fnumber group by s.fworker"_s};
-    return {select + u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where"_s + inRange +
-                u"group by s.fworker"_s,
-            bounds(*range)};
+        return {select + u"group by fworker order by fworker"_s};
+    return {select + u"where fdate>=? and fdate<=? group by fworker order by fworker"_s,
+            {db::dateText(range->from), db::dateText(range->to)}};
 }
 
 db::Query daySummary(const std::optional<DateRange>& range)
 {
-    const QString select = u"select fdate, fqty, famt, fcost, flirun from t_saleday where "_s;
+    const QString select = u"select fdate, "_s + dayFigures + u" from t_saleday where "_s;
     if (!range)
-        return {select + u"fdate<>'' order by fdate"_s};
-    return {select + u"fdate>=? and fdate<=? order by fdate"_s,
+        return {select + u"fdate<>'' group by fdate order by fdate"_s};
+    return {select + u"fdate>=? and fdate<=? group by fdate order by fdate"_s,
             {db::dateText(range->from), db::dateText(range->to)}};
 }
 
@@ -98,8 +99,8 @@ db::Query monthSummary(int year)
 db::Query monthDays(int year, int month)
 {
     const QDate first(year, month, 1);
-    return {u"select fdate, ? as fyear, ? as fmonth, fqty, famt, fcost, flirun from t_saleday "
-            u"where fdate>=? and fdate<? order by fdate"_s,
+    return {u"select fdate, ? as fyear, ? as fmonth, "_s + dayFigures +
+                u" from t_saleday where fdate>=? and fdate<? group by fdate order by fdate"_s,
             {QString::number(year), month, db::dateText(first), db::dateText(first.addMonths(1))}};
 }
 

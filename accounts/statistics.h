@@ -13,8 +13,8 @@
 //
 // Per item, the cost is the period's quantity at the item's purchase price today. Per staff member, day,
 // month and year, the cost is each line's quantity at the cost price recorded on the line at posting, so
-// a past period keeps the cost it had. Days, months and years read the figures kept per day
-// (t_saleday), which the database keeps up to date whenever a document is posted or deleted.
+// a past period keeps the cost it had. Staff, days, months and years read the figures kept per day and
+// operator (t_saleday), which the database keeps up to date whenever a document is posted or deleted.
 namespace statistics {
 
 inline const QString noRecordsText = QStringLiteral("没有显示的记录！");

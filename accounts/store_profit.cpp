@@ -25,12 +25,14 @@ Outcome rebuild()
            total(case when ftype = '收入' then famt end) as fshouru,
            0.0 - total(case when ftype = '支出' then famt end) as fzhichu
     from t_shouzhi where ftype in ('收入', '支出') and fdate is not null group by 1),
-days as (select fdate from t_saleday where fdate <> '' union select fdate from other)
+sales as (select fdate, sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun
+    from t_saleday where fdate <> '' group by fdate),
+days as (select fdate from sales union select fdate from other)
 insert into t_shopcount (fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun)
 select d.fdate, coalesce(g.fqty, 0), coalesce(g.famt, 0), coalesce(g.fcost, 0), coalesce(g.flirun, 0),
        coalesce(o.fshouru, 0), coalesce(o.fzhichu, 0),
        coalesce(g.flirun, 0) + coalesce(o.fshouru, 0) - coalesce(o.fzhichu, 0)
-from days d left join t_saleday g on g.fdate = d.fdate left join other o on o.fdate = d.fdate
+from days d left join sales g on g.fdate = d.fdate left join other o on o.fdate = d.fdate
 order by d.fdate)"_s);
         return Outcome::done();
     });

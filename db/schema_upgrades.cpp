@@ -6,38 +6,35 @@ namespace db {
 
 namespace {
 
-// Adds (sign +1) or takes away (sign -1) the figures of one line under a day. A line whose document
-// header is missing counts under the day '' until a header for it arrives.
-QString lineToDay(const QString& day, const char* row, int sign)
+// Adds (sign +1) or takes away (sign -1) the figures of one line under the day and operator of its
+// document. A line whose document header is missing counts under the day '' and operator '' until a
+// header for it arrives.
+QString lineToDay(const char* row, int sign)
 {
     const QString r = QLatin1StringView(row);
     const QString s = sign > 0 ? u""_s : u"-"_s;
-    return uR"(INSERT INTO t_saleday (fdate, flines, fqty, famt, fcost, flirun)
-VALUES (%1, %2, %3coalesce(%4.fqty, 0), %3coalesce(%4.fallmoney, 0), %3coalesce(%4.fqty * %4.fcostprice, 0),
-        %3coalesce(%4.fallmoney - %4.fqty * %4.fcostprice, 0))
-ON CONFLICT (fdate) DO UPDATE SET flines = flines + excluded.flines, fqty = fqty + excluded.fqty,
+    return uR"(INSERT INTO t_saleday (fdate, fworker, flines, fqty, famt, fcost, flirun)
+SELECT coalesce(substr(h.fdate, 1, 10), ''), coalesce(h.fworker, ''), %1, %2coalesce(%3.fqty, 0),
+       %2coalesce(%3.fallmoney, 0), %2coalesce(%3.fqty * %3.fcostprice, 0),
+       %2coalesce(%3.fallmoney - %3.fqty * %3.fcostprice, 0)
+FROM (SELECT 1) AS one LEFT JOIN t_sale AS h ON h.fnumber = %3.fnumber WHERE true
+ON CONFLICT (fdate, fworker) DO UPDATE SET flines = flines + excluded.flines, fqty = fqty + excluded.fqty,
     famt = famt + excluded.famt, fcost = fcost + excluded.fcost, flirun = flirun + excluded.flirun;
-)"_s.arg(day, sign > 0 ? u"1"_s : u"-1"_s, s, r);
+)"_s.arg(sign > 0 ? u"1"_s : u"-1"_s, s, r);
 }
 
 // Moves the figures of every line of one document from one day to another (a header arrives, goes or
 // changes its date).
-QString documentToDay(const QString& number, const QString& day, int sign)
+QString documentToDay(const QString& number, const QString& day, const QString& worker, int sign)
 {
     const QString s = sign > 0 ? u""_s : u"-"_s;
-    return uR"(INSERT INTO t_saleday (fdate, flines, fqty, famt, fcost, flirun)
-SELECT %2, %3count(*), %3total(fqty), %3total(fallmoney), %3total(fqty * fcostprice),
+    return uR"(INSERT INTO t_saleday (fdate, fworker, flines, fqty, famt, fcost, flirun)
+SELECT %2, %4, %3count(*), %3total(fqty), %3total(fallmoney), %3total(fqty * fcostprice),
        %3total(fallmoney - fqty * fcostprice)
 FROM t_saleentry WHERE fnumber = %1 HAVING count(*) > 0
-ON CONFLICT (fdate) DO UPDATE SET flines = flines + excluded.flines, fqty = fqty + excluded.fqty,
+ON CONFLICT (fdate, fworker) DO UPDATE SET flines = flines + excluded.flines, fqty = fqty + excluded.fqty,
     famt = famt + excluded.famt, fcost = fcost + excluded.fcost, flirun = flirun + excluded.flirun;
-)"_s.arg(number, day, s);
-}
-
-QString dayOfHeader(const char* row)
-{
-    return u"coalesce((SELECT substr(fdate, 1, 10) FROM t_sale WHERE fnumber = %1.fnumber), '')"_s.arg(
-        QLatin1StringView(row));
+)"_s.arg(number, day, s, worker);
 }
 
 QString dayOf(const char* row)
@@ -45,43 +42,69 @@ QString dayOf(const char* row)
     return u"coalesce(substr(%1.fdate, 1, 10), '')"_s.arg(QLatin1StringView(row));
 }
 
-// A day whose last line went loses its row, so the kept days are exactly the days that have lines.
-const QString dropEmptyDays = u"DELETE FROM t_saleday WHERE flines <= 0;\n"_s;
+QString workerOf(const char* row)
+{
+    return u"coalesce(%1.fworker, '')"_s.arg(QLatin1StringView(row));
+}
+
+// A day whose last line went loses its row, so the kept rows are exactly the days (and operators) that
+// have lines. Only the one row just lowered is looked at.
+QString dropIfEmpty(const QString& day, const QString& worker)
+{
+    return u"DELETE FROM t_saleday WHERE fdate = %1 AND fworker = %2 AND flines <= 0;\n"_s.arg(day, worker);
+}
+
+// The day and operator of a line's document, '' when it has none.
+QString headerDayOf(const char* row)
+{
+    return u"coalesce((SELECT substr(fdate, 1, 10) FROM t_sale WHERE fnumber = %1.fnumber), '')"_s.arg(
+        QLatin1StringView(row));
+}
+
+QString headerWorkerOf(const char* row)
+{
+    return u"coalesce((SELECT fworker FROM t_sale WHERE fnumber = %1.fnumber), '')"_s.arg(QLatin1StringView(row));
+}
 
 QStringList saleDayFigures()
 {
     return {
         uR"(CREATE TABLE IF NOT EXISTS t_saleday (
-    fdate TEXT NOT NULL PRIMARY KEY,
+    fdate TEXT NOT NULL,
+    fworker TEXT NOT NULL,
     flines INTEGER NOT NULL,
     fqty REAL NOT NULL,
     famt REAL NOT NULL,
     fcost REAL NOT NULL,
-    flirun REAL NOT NULL) WITHOUT ROWID)"_s,
-        uR"(INSERT INTO t_saleday (fdate, flines, fqty, famt, fcost, flirun)
-SELECT coalesce(substr(t_sale.fdate, 1, 10), ''), count(*), total(e.fqty), total(e.fallmoney),
+    flirun REAL NOT NULL,
+    PRIMARY KEY (fdate, fworker)) WITHOUT ROWID)"_s,
+        uR"(INSERT INTO t_saleday (fdate, fworker, flines, fqty, famt, fcost, flirun)
+SELECT coalesce(substr(h.fdate, 1, 10), ''), coalesce(h.fworker, ''), count(*), total(e.fqty), total(e.fallmoney),
        total(e.fqty * e.fcostprice), total(e.fallmoney - e.fqty * e.fcostprice)
-FROM t_saleentry e LEFT JOIN t_sale ON t_sale.fnumber = e.fnumber
-GROUP BY 1)"_s,
+FROM t_saleentry e LEFT JOIN t_sale h ON h.fnumber = e.fnumber
+GROUP BY 1, 2)"_s,
         u"CREATE TRIGGER IF NOT EXISTS trg_saleentry_insert AFTER INSERT ON t_saleentry BEGIN\n"_s +
-            lineToDay(dayOfHeader("new"), "new", 1) + u"END"_s,
+            lineToDay("new", 1) + u"END"_s,
         u"CREATE TRIGGER IF NOT EXISTS trg_saleentry_delete AFTER DELETE ON t_saleentry BEGIN\n"_s +
-            lineToDay(dayOfHeader("old"), "old", -1) + dropEmptyDays + u"END"_s,
+            lineToDay("old", -1) + dropIfEmpty(headerDayOf("old"), headerWorkerOf("old")) + u"END"_s,
         u"CREATE TRIGGER IF NOT EXISTS trg_saleentry_update AFTER UPDATE OF fnumber, fqty, fallmoney, "
         u"fcostprice ON t_saleentry BEGIN\n"_s +
-            lineToDay(dayOfHeader("old"), "old", -1) + lineToDay(dayOfHeader("new"), "new", 1) + dropEmptyDays +
+            lineToDay("old", -1) + dropIfEmpty(headerDayOf("old"), headerWorkerOf("old")) + lineToDay("new", 1) +
             u"END"_s,
         // Posting writes the header before its lines, so normally a new header has no lines yet.
         u"CREATE TRIGGER IF NOT EXISTS trg_sale_insert AFTER INSERT ON t_sale BEGIN\n"_s +
-            documentToDay(u"new.fnumber"_s, u"''"_s, -1) + documentToDay(u"new.fnumber"_s, dayOf("new"), 1) +
-            dropEmptyDays + u"END"_s,
+            documentToDay(u"new.fnumber"_s, u"''"_s, u"''"_s, -1) +
+            dropIfEmpty(u"''"_s, u"''"_s) + documentToDay(u"new.fnumber"_s, dayOf("new"), workerOf("new"), 1) +
+            u"END"_s,
         u"CREATE TRIGGER IF NOT EXISTS trg_sale_delete AFTER DELETE ON t_sale BEGIN\n"_s +
-            documentToDay(u"old.fnumber"_s, dayOf("old"), -1) + documentToDay(u"old.fnumber"_s, u"''"_s, 1) +
-            dropEmptyDays + u"END"_s,
-        u"CREATE TRIGGER IF NOT EXISTS trg_sale_update AFTER UPDATE OF fnumber, fdate ON t_sale BEGIN\n"_s +
-            documentToDay(u"old.fnumber"_s, dayOf("old"), -1) + documentToDay(u"old.fnumber"_s, u"''"_s, 1) +
-            documentToDay(u"new.fnumber"_s, u"''"_s, -1) + documentToDay(u"new.fnumber"_s, dayOf("new"), 1) +
-            dropEmptyDays + u"END"_s,
+            documentToDay(u"old.fnumber"_s, dayOf("old"), workerOf("old"), -1) +
+            dropIfEmpty(dayOf("old"), workerOf("old")) + documentToDay(u"old.fnumber"_s, u"''"_s, u"''"_s, 1) +
+            u"END"_s,
+        u"CREATE TRIGGER IF NOT EXISTS trg_sale_update AFTER UPDATE OF fnumber, fdate, fworker ON t_sale BEGIN\n"_s +
+            documentToDay(u"old.fnumber"_s, dayOf("old"), workerOf("old"), -1) +
+            dropIfEmpty(dayOf("old"), workerOf("old")) + documentToDay(u"old.fnumber"_s, u"''"_s, u"''"_s, 1) +
+            documentToDay(u"new.fnumber"_s, u"''"_s, u"''"_s, -1) + dropIfEmpty(u"''"_s, u"''"_s) +
+            documentToDay(u"new.fnumber"_s, dayOf("new"), workerOf("new"), 1) + u"END"_s,
     };
 }
 
@@ -91,11 +114,12 @@ GROUP BY 1)"_s,
 // is never changed, because shops' files have already taken it.
 const QList<SchemaUpgrade>& schemaUpgrades()
 {
-    // The statistics by day, month and year and the store profit read kept figures per day (lines,
-    // quantity, amount, cost at the price recorded on each line, profit) instead of every sale line.
+    // The statistics by day, month, year and operator and the store profit read kept figures per day and
+    // operator (lines, quantity, amount, cost at the price recorded on each line, profit) instead of
+    // every sale line.
     // Triggers keep them inside whatever transaction writes or deletes documents.
     static const QList<SchemaUpgrade> steps{
-        {"sales figures per day", saleDayFigures()},
+        {"sales figures per day and operator", saleDayFigures()},
     };
     return steps;
 }

@@ -66,14 +66,14 @@ bool near(double a, double b)
     return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(a) + std::abs(b));
 }
 
-// The kept figures against a recount of every line, day by day; an empty text when they agree.
+// The kept figures against a recount of every line, by day and operator; an empty text when they agree.
 QString keptFiguresDiffer()
 {
-    const db::Table kept =
-        db::select(u"select fdate, flines, fqty, famt, fcost, flirun from t_saleday order by fdate"_s);
+    const db::Table kept = db::select(
+        u"select fdate || '/' || fworker, flines, fqty, famt, fcost, flirun from t_saleday order by 1"_s);
     const db::Table counted = db::select(
-        u"select coalesce(substr(s.fdate,1,10),'') as d, count(*), total(e.fqty), total(e.fallmoney), "
-        "total(e.fqty*e.fcostprice), total(e.fallmoney-e.fqty*e.fcostprice) "
+        u"select coalesce(substr(s.fdate,1,10),'') || '/' || coalesce(s.fworker,'') as d, count(*), total(e.fqty), "
+        "total(e.fallmoney), total(e.fqty*e.fcostprice), total(e.fallmoney-e.fqty*e.fcostprice) "
         "from t_saleentry e left join t_sale s on s.fnumber=e.fnumber group by d order by d"_s);
     if (kept.rowCount() != counted.rowCount())
         return u"%1 kept days, %2 counted"_s.arg(kept.rowCount()).arg(counted.rowCount());
@@ -133,6 +133,7 @@ private Q_SLOTS:
         for (int step = 0; step < 120; ++step) {
             const int action = random.bounded(10);
             const QDate day = QDate(2026, 12, 1).addDays(random.bounded(6));
+            const QString worker = random.bounded(2) ? u"管理员"_s : u"收银员1"_s;
             const QString stamp = u"%1%2"_s.arg(day.toString(u"yyMMdd"_s)).arg(step, 6, 10, QChar(u'0'));
             if ((action < 3 && !posted.isEmpty()) || action == 9) {
                 if (posted.isEmpty())
@@ -145,7 +146,7 @@ private Q_SLOTS:
                          "values (?, ?, ?, ?, ?)"_s,
                          {u"TH"_s + stamp, items.at(random.bounded(3)), 1.1, -1.0 - random.bounded(3),
                           -3.3 - random.bounded(10)});
-                returns::Posting posting{u"TH"_s + stamp, member, u"会员V001"_s, 0, day, u"管理员"_s};
+                returns::Posting posting{u"TH"_s + stamp, member, u"会员V001"_s, 0, day, worker};
                 QVERIFY(returns::post(posting).ok);
                 posted << u"TH"_s + stamp;
             } else {
@@ -158,7 +159,7 @@ private Q_SLOTS:
                               1.0 + random.bounded(4), 0.1 * (1 + random.bounded(200))});
                 checkout::Rules rules;
                 rules.spendingPerPoint = u"10"_s;
-                QVERIFY(checkout::postSale({u"XS"_s + stamp, member, day, u"管理员"_s, false}, rules).ok);
+                QVERIFY(checkout::postSale({u"XS"_s + stamp, member, day, worker, false}, rules).ok);
                 posted << u"XS"_s + stamp;
             }
             const QString differ = keptFiguresDiffer();
@@ -175,6 +176,13 @@ private Q_SLOTS:
         Books books;
         QCOMPARE(keptFiguresDiffer(), QString());
         db::exec(u"update t_sale set fdate='2011-03-02' where fnumber='TH110301150000'"_s);
+        QCOMPARE(keptFiguresDiffer(), QString());
+        db::exec(u"update t_sale set fworker=null where fnumber='XS110301090000'"_s);
+        QCOMPARE(keptFiguresDiffer(), QString());
+        db::exec(u"update t_sale set fnumber='XS110301090001' where fnumber='XS110301090000'"_s);
+        QCOMPARE(keptFiguresDiffer(), QString());
+        QCOMPARE(db::scalar(u"select flines from t_saleday where fdate=''"_s).toInt(), 2);
+        db::exec(u"update t_saleentry set fnumber='XS110301090001' where fnumber='XS110301090000'"_s);
         QCOMPARE(keptFiguresDiffer(), QString());
         db::exec(u"update t_saleentry set fqty=fqty*2, fcostprice=3 where fitemid=?"_s, {books.socks});
         QCOMPARE(keptFiguresDiffer(), QString());
@@ -203,7 +211,7 @@ private Q_SLOTS:
         QVERIFY2(db::ensureSchema(database, &error), qPrintable(error));
         QCOMPARE(db::scalar(u"pragma user_version"_s).toInt(), db::schemaVersion());
         QCOMPARE(keptFiguresDiffer(), QString());
-        QCOMPARE(db::scalar(u"select count(*) from t_saleday"_s).toInt(), 4);
+        QCOMPARE(db::scalar(u"select count(*) from t_saleday"_s).toInt(), 5);
         addDocument(u"XS120102100000"_s, u"2012-01-02"_s, u"管理员"_s, {{books.shirt, 1, 20, 8}});
         QCOMPARE(keptFiguresDiffer(), QString());
     }
