@@ -132,6 +132,8 @@ void ProfitChartDialog::analyse()
     // Room above the highest bar for its mark.
     const double span = std::max(high - low, 1.0);
     valueAxis->setRange(low < 0 ? low - span * 0.1 : 0, high + span * 0.12);
+    valueAxis->applyNiceNumbers();
+    valueAxis->setLabelFormat(u"%.0f"_s);
     m_chart->addAxis(monthAxis, Qt::AlignBottom);
     m_chart->addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(monthAxis);

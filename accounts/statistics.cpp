@@ -21,7 +21,9 @@ const QString itemColumns =
     u"t2.fnumber as fitemnumber, t2.fname as fitemname, t2.ftypename, t2.fkuanhao, t2.fcolor, t2.fma, "
     u"t2.fdanwei, t2.fsize, t2.fpai, t2.fqty, t2.finprice, "_s;
 
-// Sums per item first, then one lookup of each item's columns: the lines are read once.
+// Sums per item first, then one lookup of each item's columns: the lines are read once. Over all dates
+// the lines are read in the order they are stored ("not indexed"): walking them in item order through
+// the item index would fetch each line from a page of its own.
 db::Query perItem(const QString& sums, const QString& lines, const QVariantList& params)
 {
     return {u"select "_s + itemColumns + sums + u" from (select e.fitemid, sum(e.fqty) as q, sum(e.fallmoney) as a "_s +
@@ -43,7 +45,7 @@ db::Query goodsSales(const std::optional<DateRange>& range)
     const QString sums = u"t1.q as fsaleqty, t1.a as fsaleamt, t1.q*t2.finprice as finamt, "
                          u"t1.a-t1.q*t2.finprice as flirun"_s;
     if (!range)
-        return perItem(sums, u"from t_saleentry e"_s, {});
+        return perItem(sums, u"from t_saleentry e not indexed"_s, {});
     return perItem(sums, u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where"_s + inRange,
                    bounds(*range));
 }
@@ -54,7 +56,7 @@ db::Query goodsReturns(const std::optional<DateRange>& range)
                          u"t1.a-t1.q*t2.finprice as flirun"_s;
     // Only a return's number carries "TH"; without dates its lines are found without their documents.
     if (!range)
-        return perItem(sums, u"from t_saleentry e where e.fnumber like '%TH%'"_s, {});
+        return perItem(sums, u"from t_saleentry e not indexed where e.fnumber like '%TH%'"_s, {});
     return perItem(sums,
                    u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where s.fnumber like '%TH%' and"_s +
                        inRange,
