@@ -145,6 +145,21 @@ void rebuildRaw(benchmark::State& state)
     }
 }
 
+// Clearing every sale as an initialisation would, rolled back: with the triggers every deleted line
+// also lowers its day's figures.
+void clearAllSales(benchmark::State& state, bool keptFigures)
+{
+    sqlite3* raw = largeShop().raw;
+    for (auto _ : state) {
+        sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
+        if (!keptFigures)
+            sqlite3_exec(raw, "drop trigger trg_saleentry_delete; drop trigger trg_sale_delete", nullptr, nullptr,
+                         nullptr);
+        sqlite3_exec(raw, "delete from t_saleentry; delete from t_sale", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "rollback", nullptr, nullptr, nullptr);
+    }
+}
+
 void registerAll()
 {
     using S = benchmark::State;
@@ -223,6 +238,8 @@ void registerAll()
     add("ProfitRebuild/raw_lines", [=](S& s) { rebuildRaw(s); });
     add("ProfitMonths/ours", [=](S& s) { runOurs(s, [=] { return storeprofit::months(year); }); });
     add("ProfitMonths/raw_same", [=](S& s) { runRawQuery(s, [=] { return storeprofit::months(year); }); });
+    add("ClearAllSales/kept_figures", [](S& s) { clearAllSales(s, true); });
+    add("ClearAllSales/raw_without_triggers", [](S& s) { clearAllSales(s, false); });
 }
 
 } // namespace
