@@ -68,8 +68,8 @@ db::Query staffSales(const std::optional<DateRange>& range)
     const QString select = u"select fworker, sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcostamt, "
                            u"sum(flirun) as flirun from t_saleday "_s;
     if (!range)
-        return {select + u"group by fworker order by fworker"_s};
-    return {select + u"where fdate>=? and fdate<=? group by fworker order by fworker"_s,
+        return {select + u"where flines>0 group by fworker order by fworker"_s};
+    return {select + u"where fdate>=? and fdate<=? and flines>0 group by fworker order by fworker"_s,
             {db::dateText(range->from), db::dateText(range->to)}};
 }
 
@@ -77,8 +77,8 @@ db::Query daySummary(const std::optional<DateRange>& range)
 {
     const QString select = u"select fdate, "_s + dayFigures + u" from t_saleday where "_s;
     if (!range)
-        return {select + u"fdate<>'' group by fdate order by fdate"_s};
-    return {select + u"fdate>=? and fdate<=? group by fdate order by fdate"_s,
+        return {select + u"fdate<>'' and flines>0 group by fdate order by fdate"_s};
+    return {select + u"fdate>=? and fdate<=? and flines>0 group by fdate order by fdate"_s,
             {db::dateText(range->from), db::dateText(range->to)}};
 }
 
@@ -94,7 +94,7 @@ db::Query dayDocuments(const QDate& day)
 db::Query monthSummary(int year)
 {
     return {u"select cast(strftime('%m',fdate) as integer) as fmonth, ? as fyear, "_s + dayFigures +
-                u" from t_saleday where fdate>=? and fdate<? group by 1 order by 1"_s,
+                u" from t_saleday where fdate>=? and fdate<? and flines>0 group by 1 order by 1"_s,
             {QString::number(year), yearStart(year), yearStart(year + 1)}};
 }
 
@@ -102,14 +102,14 @@ db::Query monthDays(int year, int month)
 {
     const QDate first(year, month, 1);
     return {u"select fdate, ? as fyear, ? as fmonth, "_s + dayFigures +
-                u" from t_saleday where fdate>=? and fdate<? group by fdate order by fdate"_s,
+                u" from t_saleday where fdate>=? and fdate<? and flines>0 group by fdate order by fdate"_s,
             {QString::number(year), month, db::dateText(first), db::dateText(first.addMonths(1))}};
 }
 
 db::Query yearSummary()
 {
     return {u"select cast(substr(fdate,1,4) as integer) as fyear, "_s + dayFigures +
-            u" from t_saleday where fdate<>'' group by 1 order by 1"_s};
+            u" from t_saleday where fdate<>'' and flines>0 group by 1 order by 1"_s};
 }
 
 } // namespace statistics

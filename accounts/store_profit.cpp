@@ -26,7 +26,7 @@ Outcome rebuild()
            0.0 - total(case when ftype = '支出' then famt end) as fzhichu
     from t_shouzhi where ftype in ('收入', '支出') and fdate is not null group by 1),
 sales as (select fdate, sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun
-    from t_saleday where fdate <> '' group by fdate),
+    from t_saleday where fdate <> '' and flines > 0 group by fdate),
 days as (select fdate from sales union select fdate from other)
 insert into t_shopcount (fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun)
 select d.fdate, coalesce(g.fqty, 0), coalesce(g.famt, 0), coalesce(g.fcost, 0), coalesce(g.flirun, 0),

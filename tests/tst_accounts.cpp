@@ -70,11 +70,18 @@ bool near(double a, double b)
 QString keptFiguresDiffer()
 {
     const db::Table kept = db::select(
-        u"select fdate || '/' || fworker, flines, fqty, famt, fcost, flirun from t_saleday order by 1"_s);
+        u"select fdate || '/' || fworker, flines, fqty, famt, fcost, flirun from t_saleday where flines<>0 "
+        "order by 1"_s);
     const db::Table counted = db::select(
         u"select coalesce(substr(s.fdate,1,10),'') || '/' || coalesce(s.fworker,'') as d, count(*), total(e.fqty), "
         "total(e.fallmoney), total(e.fqty*e.fcostprice), total(e.fallmoney-e.fqty*e.fcostprice) "
         "from t_saleentry e left join t_sale s on s.fnumber=e.fnumber group by d order by d"_s);
+    // A day and operator whose lines have all gone keeps exact zeros.
+    const int emptyRows = db::scalar(u"select count(*) from t_saleday where flines=0 and "
+                                     "(fqty<>0 or famt<>0 or fcost<>0 or flirun<>0)"_s)
+                              .toInt();
+    if (emptyRows > 0)
+        return u"%1 rows without lines keep figures"_s.arg(emptyRows);
     if (kept.rowCount() != counted.rowCount())
         return u"%1 kept days, %2 counted"_s.arg(kept.rowCount()).arg(counted.rowCount());
     for (int row = 0; row < kept.rowCount(); ++row) {
@@ -181,17 +188,21 @@ private Q_SLOTS:
         QCOMPARE(keptFiguresDiffer(), QString());
         db::exec(u"update t_sale set fnumber='XS110301090001' where fnumber='XS110301090000'"_s);
         QCOMPARE(keptFiguresDiffer(), QString());
-        QCOMPARE(db::scalar(u"select flines from t_saleday where fdate=''"_s).toInt(), 2);
+        QCOMPARE(db::scalar(u"select sum(flines) from t_saleday where fdate=''"_s).toInt(), 2);
         db::exec(u"update t_saleentry set fnumber='XS110301090001' where fnumber='XS110301090000'"_s);
         QCOMPARE(keptFiguresDiffer(), QString());
         db::exec(u"update t_saleentry set fqty=fqty*2, fcostprice=3 where fitemid=?"_s, {books.socks});
         QCOMPARE(keptFiguresDiffer(), QString());
         db::exec(u"delete from t_sale where fnumber='XS110402100000'"_s);
         QCOMPARE(keptFiguresDiffer(), QString());
-        QCOMPARE(db::scalar(u"select flines from t_saleday where fdate=''"_s).toInt(), 1);
-        db::exec(u"delete from t_saleentry"_s);
+        QCOMPARE(db::scalar(u"select sum(flines) from t_saleday where fdate=''"_s).toInt(), 1);
         db::exec(u"delete from t_sale"_s);
-        QCOMPARE(db::scalar(u"select count(*) from t_saleday"_s).toInt(), 0);
+        db::exec(u"delete from t_saleentry"_s);
+        QCOMPARE(keptFiguresDiffer(), QString());
+        QCOMPARE(db::scalar(u"select count(*) from t_saleday where flines<>0"_s).toInt(), 0);
+        QCOMPARE(rowsOf(statistics::daySummary(std::nullopt)).size(), 0);
+        QCOMPARE(rowsOf(statistics::staffSales(std::nullopt)).size(), 0);
+        QCOMPARE(rowsOf(statistics::yearSummary()).size(), 0);
     }
 
     // A file from before the figures were kept gets them from its lines when the program next opens it.
