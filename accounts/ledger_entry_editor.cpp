@@ -99,6 +99,11 @@ void LedgerEntryEditor::editStored(qint64 id)
 
 void LedgerEntryEditor::save()
 {
+    // The item and the type are asked for before the amount is read, in the order the fields stand.
+    if (m_name->text().isEmpty() || m_type->currentIndex() < 0) {
+        messages::info(this, m_name->text().isEmpty() ? ledger::needNameText : ledger::needTypeText);
+        return;
+    }
     const std::optional<double> amount = m_amount->read();
     if (!amount)
         return;
