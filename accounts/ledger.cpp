@@ -13,7 +13,8 @@ const QString newestFirst = u" order by fdate desc, fid desc"_s;
 
 db::Query search(const QString& text, const QDate& from, const QDate& to)
 {
-    return {u"select * from t_shouzhi where fname like ? escape '\\' and fdate>=? and fdate<=?"_s + newestFirst,
+    return {u"select * from t_shouzhi where fname like ? escape '\\' and fdate>=? and fdate<=?"_s +
+                newestFirst,
             {goods::containsPattern(text.trimmed()), db::dateText(from), db::dateText(to)}};
 }
 
@@ -29,8 +30,8 @@ Entry entry(qint64 id)
     if (table.rows.isEmpty())
         return {};
     const QVariantList& row = table.rows.first();
-    return {row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(), row.at(3).toDouble(),
-            db::dateOf(row.at(4)), row.at(5).toString()};
+    return {row.at(0).toLongLong(), row.at(1).toString(),  row.at(2).toString(),
+            row.at(3).toDouble(),   db::dateOf(row.at(4)), row.at(5).toString()};
 }
 
 double storedAmount(const QString& type, double amount)
@@ -50,8 +51,8 @@ Outcome save(Entry& entry)
         db::exec(u"update t_shouzhi set fname=?, ftype=?, famt=?, fdate=?, fmemo=? where fid=?"_s,
                  values + QVariantList{entry.id});
     } else {
-        const QSqlQuery done =
-            db::exec(u"insert into t_shouzhi (fname, ftype, famt, fdate, fmemo) values (?,?,?,?,?)"_s, values);
+        const QSqlQuery done = db::exec(
+            u"insert into t_shouzhi (fname, ftype, famt, fdate, fmemo) values (?,?,?,?,?)"_s, values);
         entry.id = done.lastInsertId().toLongLong();
     }
     return Outcome::done();

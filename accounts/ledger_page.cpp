@@ -34,9 +34,10 @@ const QString gridHint = u"双击确认选择"_s;
 } // namespace
 
 LedgerPage::LedgerPage(QWidget* parent)
-    : FunctionPage(u"accounts"_s, captionText, parent), m_field(new QComboBox(this)), m_text(new QLineEdit(this)),
-      m_from(makeDateField(this, u"DateTimePicker10"_s)), m_to(makeDateField(this, u"DateTimePicker11"_s)),
-      m_grid(new DataGrid(this)), m_editor(new LedgerEntryEditor(this))
+    : FunctionPage(u"accounts"_s, captionText, parent), m_field(new QComboBox(this)),
+      m_text(new QLineEdit(this)), m_from(makeDateField(this, u"DateTimePicker10"_s)),
+      m_to(makeDateField(this, u"DateTimePicker11"_s)), m_grid(new DataGrid(this)),
+      m_editor(new LedgerEntryEditor(this))
 {
     m_field->setObjectName(u"ComboBox6"_s);
     m_field->addItem(fieldText);

@@ -13,8 +13,8 @@
 #include <QLabel>
 #include <QStackedBarSeries>
 #include <QToolButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -35,7 +35,8 @@ const QColor barColours[] = {QColor(0xff, 0x00, 0x00), QColor(0x00, 0x80, 0x00),
 } // namespace
 
 ProfitChartDialog::ProfitChartDialog(QWidget* parent)
-    : QDialog(parent), m_choice(new QComboBox(this)), m_chart(new QChart), m_view(new QChartView(m_chart, this))
+    : QDialog(parent), m_choice(new QComboBox(this)), m_chart(new QChart),
+      m_view(new QChartView(m_chart, this))
 {
     setObjectName(u"TForm47"_s);
     setWindowTitle(captionText);

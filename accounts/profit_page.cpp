@@ -17,16 +17,17 @@ const QString money = u"0.00"_s;
 
 QList<GridColumn> profitColumns()
 {
-    return {{u"fqty"_s, u"销售数量"_s, 70, {}, true},        {u"famt"_s, u"销售金额"_s, 85, money, true},
-            {u"fcost"_s, u"成本金额"_s, 85, money, true},    {u"flirun"_s, u"商品利润"_s, 85, money, true},
-            {u"fshouru"_s, u"其他收入"_s, 85, money, true},  {u"fzhichu"_s, u"其他支出"_s, 85, money, true},
+    return {{u"fqty"_s, u"销售数量"_s, 70, {}, true},         {u"famt"_s, u"销售金额"_s, 85, money, true},
+            {u"fcost"_s, u"成本金额"_s, 85, money, true},     {u"flirun"_s, u"商品利润"_s, 85, money, true},
+            {u"fshouru"_s, u"其他收入"_s, 85, money, true},   {u"fzhichu"_s, u"其他支出"_s, 85, money, true},
             {u"fchunlirun"_s, u"店面利润"_s, 85, money, true}};
 }
 } // namespace
 
 ProfitPage::ProfitPage(QWidget* parent)
     : DrillDownPage(u"profit"_s, u"店面综合利润统计"_s, parent),
-      m_chartButton(makePageButton(this, u"★ 图表分析"_s, u"SpeedButton81"_s)), m_chart(new ProfitChartDialog(this))
+      m_chartButton(makePageButton(this, u"★ 图表分析"_s, u"SpeedButton81"_s)),
+      m_chart(new ProfitChartDialog(this))
 {
     summary()->setObjectName(u"DBGridEh24"_s);
     summary()->setColumns(QList<GridColumn>{{u"fyear"_s, u"年份"_s, 60}} + profitColumns());

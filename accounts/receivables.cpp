@@ -43,7 +43,8 @@ Outcome pay(qint64 id, double amount, const QDate& date)
         if (left < -settleTolerance * std::max(1.0, std::abs(owed)))
             return Outcome::refused(overpaidText);
         if (std::abs(left) <= settleTolerance * std::max(1.0, std::abs(owed)))
-            db::exec(u"update t_sale_she set fyiamt=fyingamt, fhdate=? where fid=?"_s, {db::dateText(date), id});
+            db::exec(u"update t_sale_she set fyiamt=fyingamt, fhdate=? where fid=?"_s,
+                     {db::dateText(date), id});
         else
             db::exec(u"update t_sale_she set fyiamt=fyiamt+?, fhdate=? where fid=?"_s,
                      {amount, db::dateText(date), id});

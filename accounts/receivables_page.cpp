@@ -88,10 +88,9 @@ void ReceivablesPage::takePayment()
         messages::info(this, receivables::noRecordsText);
         return;
     }
-    const bool paid = m_payment->collect({m_grid->currentValue(u"fid"_s).toLongLong(),
-                                          m_grid->currentValue(u"fnumid"_s).toString(),
-                                          m_grid->currentValue(u"fname"_s).toString(),
-                                          m_grid->currentValue(u"fyuamt"_s).toDouble()});
+    const bool paid = m_payment->collect(
+        {m_grid->currentValue(u"fid"_s).toLongLong(), m_grid->currentValue(u"fnumid"_s).toString(),
+         m_grid->currentValue(u"fname"_s).toString(), m_grid->currentValue(u"fyuamt"_s).toDouble()});
     if (paid)
         enter();
 }

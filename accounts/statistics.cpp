@@ -26,12 +26,14 @@ const QString itemColumns =
 // the item index would fetch each line from a page of its own.
 db::Query perItem(const QString& sums, const QString& lines, const QVariantList& params)
 {
-    return {u"select "_s + itemColumns + sums + u" from (select e.fitemid, sum(e.fqty) as q, sum(e.fallmoney) as a "_s +
-                lines + u" group by e.fitemid) t1 join view_item t2 on t2.fid=t1.fitemid order by t2.fnumber"_s,
+    return {u"select "_s + itemColumns + sums +
+                u" from (select e.fitemid, sum(e.fqty) as q, sum(e.fallmoney) as a "_s + lines +
+                u" group by e.fitemid) t1 join view_item t2 on t2.fid=t1.fitemid order by t2.fnumber"_s,
             params};
 }
 
-const QString dayFigures = u"sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun"_s;
+const QString dayFigures =
+    u"sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun"_s;
 
 QString yearStart(int year)
 {
@@ -57,10 +59,11 @@ db::Query goodsReturns(const std::optional<DateRange>& range)
     // Only a return's number carries "TH"; without dates its lines are found without their documents.
     if (!range)
         return perItem(sums, u"from t_saleentry e not indexed where e.fnumber like '%TH%'"_s, {});
-    return perItem(sums,
-                   u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where s.fnumber like '%TH%' and"_s +
-                       inRange,
-                   bounds(*range));
+    return perItem(
+        sums,
+        u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where s.fnumber like '%TH%' and"_s +
+            inRange,
+        bounds(*range));
 }
 
 db::Query staffSales(const std::optional<DateRange>& range)
@@ -84,11 +87,12 @@ db::Query daySummary(const std::optional<DateRange>& range)
 
 db::Query dayDocuments(const QDate& day)
 {
-    return {u"select substr(s.fdate,1,10) as fdate, e.fnumber, sum(e.fqty) as fqty, sum(e.fallmoney) as famt, "
-            u"sum(e.fqty*e.fcostprice) as fcost, sum(e.fallmoney-e.fqty*e.fcostprice) as flirun "
-            u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where"_s +
-                inRange + u"group by e.fnumber order by e.fnumber"_s,
-            bounds({day, day})};
+    return {
+        u"select substr(s.fdate,1,10) as fdate, e.fnumber, sum(e.fqty) as fqty, sum(e.fallmoney) as famt, "
+        u"sum(e.fqty*e.fcostprice) as fcost, sum(e.fallmoney-e.fqty*e.fcostprice) as flirun "
+        u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where"_s +
+            inRange + u"group by e.fnumber order by e.fnumber"_s,
+        bounds({day, day})};
 }
 
 db::Query monthSummary(int year)

@@ -41,10 +41,14 @@ std::optional<statistics::DateRange> rangeOf(const std::optional<std::pair<QDate
 // Narrow enough that the goods grid with its five figures fits a window of 1024 × 768.
 QList<GridColumn> itemColumns()
 {
-    return {{u"fitemnumber"_s, u"商品编号"_s, 68}, {u"fitemname"_s, u"商品名称"_s, 72},
-            {u"ftypename"_s, u"类别"_s, 52},     {u"fkuanhao"_s, u"型号"_s, 38},
-            {u"fcolor"_s, u"颜色"_s, 38},        {u"fma"_s, u"条码"_s, 80},
-            {u"fdanwei"_s, u"单位"_s, 36},       {u"fsize"_s, u"规格"_s, 36},
+    return {{u"fitemnumber"_s, u"商品编号"_s, 68},
+            {u"fitemname"_s, u"商品名称"_s, 72},
+            {u"ftypename"_s, u"类别"_s, 52},
+            {u"fkuanhao"_s, u"型号"_s, 38},
+            {u"fcolor"_s, u"颜色"_s, 38},
+            {u"fma"_s, u"条码"_s, 80},
+            {u"fdanwei"_s, u"单位"_s, 36},
+            {u"fsize"_s, u"规格"_s, 36},
             {u"fpai"_s, u"品牌"_s, 42}};
 }
 
@@ -91,7 +95,8 @@ RangeStatisticsPage::RangeStatisticsPage(const QString& key, const Texts& texts,
     const QString printTitle = texts.printTitle;
     const QString exportName = texts.exportName;
     connect(print, &QToolButton::clicked, this, [this, printTitle] { printList(this, m_grid, printTitle); });
-    connect(exporting, &QToolButton::clicked, this, [this, exportName] { exportList(this, m_grid, exportName); });
+    connect(exporting, &QToolButton::clicked, this,
+            [this, exportName] { exportList(this, m_grid, exportName); });
 }
 
 bool RangeStatisticsPage::enter()
@@ -117,8 +122,8 @@ FunctionPage* makeGoodsSalesPage(QWidget* parent)
     const QString title = u"商品销售及利润统计"_s;
     return new RangeStatisticsPage(
         u"statsales"_s, {title, title, title},
-        {u"DBGridEh14"_s, u"DateTimePicker12"_s, u"DateTimePicker13"_s, u"SpeedButton73"_s, u"SpeedButton102"_s,
-         u"SpeedButton74"_s, u"SpeedButton72"_s},
+        {u"DBGridEh14"_s, u"DateTimePicker12"_s, u"DateTimePicker13"_s, u"SpeedButton73"_s,
+         u"SpeedButton102"_s, u"SpeedButton74"_s, u"SpeedButton72"_s},
         itemColumns() + QList<GridColumn>{{u"fqty"_s, u"库存数量"_s, 58, {}, true},
                                           {u"fsaleqty"_s, u"销售数量"_s, 58, {}, true},
                                           {u"fsaleamt"_s, u"销售金额"_s, 66, money, true},
@@ -132,8 +137,8 @@ FunctionPage* makeGoodsReturnsPage(QWidget* parent)
     const QString title = u"商品退货统计"_s;
     return new RangeStatisticsPage(
         u"statreturns"_s, {title, title, title},
-        {u"DBGridEh15"_s, u"DateTimePicker14"_s, u"DateTimePicker15"_s, u"SpeedButton76"_s, u"SpeedButton105"_s,
-         u"SpeedButton77"_s, u"SpeedButton75"_s},
+        {u"DBGridEh15"_s, u"DateTimePicker14"_s, u"DateTimePicker15"_s, u"SpeedButton76"_s,
+         u"SpeedButton105"_s, u"SpeedButton77"_s, u"SpeedButton75"_s},
         itemColumns() + QList<GridColumn>{{u"fsaleqty"_s, u"退货数量"_s, 80, money, true},
                                           {u"fsaleamt"_s, u"退货金额"_s, 90, money, true}},
         [](const auto& dates) { return statistics::goodsReturns(rangeOf(dates)); }, parent);
@@ -144,8 +149,8 @@ FunctionPage* makeStaffSalesPage(QWidget* parent)
     const QString title = u"员工销售业绩统计"_s;
     return new RangeStatisticsPage(
         u"statstaff"_s, {title, title, u"员工业绩统计"_s},
-        {u"DBGridEh16"_s, u"DateTimePicker16"_s, u"DateTimePicker17"_s, u"SpeedButton79"_s, u"SpeedButton106"_s,
-         u"SpeedButton80"_s, u"SpeedButton78"_s},
+        {u"DBGridEh16"_s, u"DateTimePicker16"_s, u"DateTimePicker17"_s, u"SpeedButton79"_s,
+         u"SpeedButton106"_s, u"SpeedButton80"_s, u"SpeedButton78"_s},
         {{u"fworker"_s, u"员工姓名"_s, 120},
          {u"fqty"_s, u"售出数量"_s, 90, {}, true},
          {u"famt"_s, u"售出金额"_s, 110, money, true},
@@ -197,8 +202,8 @@ void DrillDownPage::showDetail(const db::Query& query)
 }
 
 DayStatisticsPage::DayStatisticsPage(QWidget* parent)
-    : DrillDownPage(u"statday"_s, u"日销售及利润统计"_s, parent), m_from(makeDateField(this, u"DateTimePicker18"_s)),
-      m_to(makeDateField(this, u"DateTimePicker19"_s))
+    : DrillDownPage(u"statday"_s, u"日销售及利润统计"_s, parent),
+      m_from(makeDateField(this, u"DateTimePicker18"_s)), m_to(makeDateField(this, u"DateTimePicker19"_s))
 {
     summary()->setObjectName(u"DBGridEh17"_s);
     summary()->setColumns(withFigures({{u"fdate"_s, u"日期"_s, 110}}));
@@ -221,8 +226,10 @@ DayStatisticsPage::DayStatisticsPage(QWidget* parent)
 
     connect(find, &QToolButton::clicked, this, &DayStatisticsPage::search);
     connect(findAll, &QToolButton::clicked, this, &DayStatisticsPage::searchAll);
-    connect(printHead, &QToolButton::clicked, this, [this] { printList(this, summary(), u"商品销售每日统计表"_s); });
-    connect(printBody, &QToolButton::clicked, this, [this] { printList(this, detail(), u"商品销售每日明细表"_s); });
+    connect(printHead, &QToolButton::clicked, this,
+            [this] { printList(this, summary(), u"商品销售每日统计表"_s); });
+    connect(printBody, &QToolButton::clicked, this,
+            [this] { printList(this, detail(), u"商品销售每日明细表"_s); });
 }
 
 bool DayStatisticsPage::enter()
@@ -281,8 +288,10 @@ MonthStatisticsPage::MonthStatisticsPage(QWidget* parent)
     placeGrids();
 
     connect(find, &QToolButton::clicked, this, &MonthStatisticsPage::search);
-    connect(printHead, &QToolButton::clicked, this, [this] { printList(this, summary(), u"商品销售月份统计表"_s); });
-    connect(printBody, &QToolButton::clicked, this, [this] { printList(this, detail(), u"商品销售月份明细表"_s); });
+    connect(printHead, &QToolButton::clicked, this,
+            [this] { printList(this, summary(), u"商品销售月份统计表"_s); });
+    connect(printBody, &QToolButton::clicked, this,
+            [this] { printList(this, detail(), u"商品销售月份明细表"_s); });
 }
 
 bool MonthStatisticsPage::enter()
@@ -302,7 +311,8 @@ void MonthStatisticsPage::drillDown()
                                      summary()->currentValue(u"fmonth"_s).toInt()));
 }
 
-YearStatisticsPage::YearStatisticsPage(QWidget* parent) : DrillDownPage(u"statyear"_s, u"年销售及利润统计"_s, parent)
+YearStatisticsPage::YearStatisticsPage(QWidget* parent)
+    : DrillDownPage(u"statyear"_s, u"年销售及利润统计"_s, parent)
 {
     summary()->setObjectName(u"DBGridEh21"_s);
     summary()->setColumns(withFigures({{u"fyear"_s, u"年份"_s, 70}}));
@@ -316,8 +326,10 @@ YearStatisticsPage::YearStatisticsPage(QWidget* parent) : DrillDownPage(u"statye
     bar->addStretch();
     body()->addLayout(bar);
     placeGrids();
-    connect(printHead, &QToolButton::clicked, this, [this] { printList(this, summary(), u"商品销售年度统计表"_s); });
-    connect(printBody, &QToolButton::clicked, this, [this] { printList(this, detail(), u"商品销售年度明细表"_s); });
+    connect(printHead, &QToolButton::clicked, this,
+            [this] { printList(this, summary(), u"商品销售年度统计表"_s); });
+    connect(printBody, &QToolButton::clicked, this,
+            [this] { printList(this, detail(), u"商品销售年度明细表"_s); });
 }
 
 bool YearStatisticsPage::enter()

@@ -10,9 +10,9 @@ using namespace Qt::StringLiterals;
 namespace storeprofit {
 
 namespace {
-const QString figures =
-    u"sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun, sum(fshouru) as fshouru, "
-    u"sum(fzhichu) as fzhichu, sum(fchunlirun) as fchunlirun"_s;
+const QString figures = u"sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun, "
+                        u"sum(fshouru) as fshouru, "
+                        u"sum(fzhichu) as fzhichu, sum(fchunlirun) as fchunlirun"_s;
 } // namespace
 
 Outcome rebuild()

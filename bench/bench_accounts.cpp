@@ -132,16 +132,18 @@ void rebuildRaw(benchmark::State& state)
     sqlite3* raw = largeShop().raw;
     for (auto _ : state) {
         // The same rows from the lines in one pass, set-based, in one transaction.
-        sqlite3_exec(raw, "begin; delete from t_shopcount; "
-                          "with other as (select fdate, total(case when ftype='收入' then famt end) as i, "
-                          "0.0-total(case when ftype='支出' then famt end) as x from t_shouzhi group by 1), "
-                          "sales as (select substr(s.fdate,1,10) as fdate, sum(e.fqty) as q, sum(e.fallmoney) as a, "
-                          "sum(e.fqty*e.fcostprice) as c, sum(e.fallmoney-e.fqty*e.fcostprice) as l "
-                          "from t_saleentry e join t_sale s on s.fnumber=e.fnumber group by 1) "
-                          "insert into t_shopcount select s.fdate, s.q, s.a, s.c, s.l, coalesce(o.i,0), "
-                          "coalesce(o.x,0), s.l+coalesce(o.i,0)-coalesce(o.x,0) from sales s "
-                          "left join other o on o.fdate=s.fdate; commit;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            raw,
+            "begin; delete from t_shopcount; "
+            "with other as (select fdate, total(case when ftype='收入' then famt end) as i, "
+            "0.0-total(case when ftype='支出' then famt end) as x from t_shouzhi group by 1), "
+            "sales as (select substr(s.fdate,1,10) as fdate, sum(e.fqty) as q, sum(e.fallmoney) as a, "
+            "sum(e.fqty*e.fcostprice) as c, sum(e.fallmoney-e.fqty*e.fcostprice) as l "
+            "from t_saleentry e join t_sale s on s.fnumber=e.fnumber group by 1) "
+            "insert into t_shopcount select s.fdate, s.q, s.a, s.c, s.l, coalesce(o.i,0), "
+            "coalesce(o.x,0), s.l+coalesce(o.i,0)-coalesce(o.x,0) from sales s "
+            "left join other o on o.fdate=s.fdate; commit;",
+            nullptr, nullptr, nullptr);
     }
 }
 
@@ -153,8 +155,8 @@ void clearAllSales(benchmark::State& state, bool keptFigures)
     for (auto _ : state) {
         sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
         if (!keptFigures)
-            sqlite3_exec(raw, "drop trigger trg_saleentry_delete; drop trigger trg_sale_delete", nullptr, nullptr,
-                         nullptr);
+            sqlite3_exec(raw, "drop trigger trg_saleentry_delete; drop trigger trg_sale_delete", nullptr,
+                         nullptr, nullptr);
         sqlite3_exec(raw, "delete from t_saleentry; delete from t_sale", nullptr, nullptr, nullptr);
         sqlite3_exec(raw, "rollback", nullptr, nullptr, nullptr);
     }
@@ -174,7 +176,8 @@ void registerAll()
 
     // 销售统计 for one year and 查询全部.
     add("GoodsYear/ours", [=](S& s) { runOurs(s, [=] { return statistics::goodsSales(wholeYear); }); });
-    add("GoodsYear/raw_same", [=](S& s) { runRawQuery(s, [=] { return statistics::goodsSales(wholeYear); }); });
+    add("GoodsYear/raw_same",
+        [=](S& s) { runRawQuery(s, [=] { return statistics::goodsSales(wholeYear); }); });
     add("GoodsYear/raw_as_written", [=](S& s) { runRaw(s, goodsAsWritten(goodsSums, inYear), yearBounds); });
     add("GoodsAll/ours", [=](S& s) { runOurs(s, [=] { return statistics::goodsSales(none); }); });
     add("GoodsAll/raw_same", [=](S& s) { runRawQuery(s, [=] { return statistics::goodsSales(none); }); });
@@ -184,7 +187,8 @@ void registerAll()
     add("ReturnsYear/raw_same",
         [=](S& s) { runRawQuery(s, [=] { return statistics::goodsReturns(wholeYear); }); });
     add("ReturnsYear/raw_as_written", [=](S& s) {
-        runRaw(s, goodsAsWritten(returnSums, u"where fnumber like '%TH%' and fdate>=? and fdate<?"_s), yearBounds);
+        runRaw(s, goodsAsWritten(returnSums, u"where fnumber like '%TH%' and fdate>=? and fdate<?"_s),
+               yearBounds);
     });
     add("ReturnsAll/ours", [=](S& s) { runOurs(s, [=] { return statistics::goodsReturns(none); }); });
     add("ReturnsAll/raw_same", [=](S& s) { runRawQuery(s, [=] { return statistics::goodsReturns(none); }); });
@@ -192,17 +196,20 @@ void registerAll()
         [=](S& s) { runRaw(s, goodsAsWritten(returnSums, u"where fnumber like '%TH%'"_s), {}); });
     // 业绩统计.
     add("StaffYear/ours", [=](S& s) { runOurs(s, [=] { return statistics::staffSales(wholeYear); }); });
-    add("StaffYear/raw_same", [=](S& s) { runRawQuery(s, [=] { return statistics::staffSales(wholeYear); }); });
+    add("StaffYear/raw_same",
+        [=](S& s) { runRawQuery(s, [=] { return statistics::staffSales(wholeYear); }); });
     add("StaffYear/raw_as_written", [=](S& s) {
-        runRaw(s, u"select fworker, sum(fqty), sum(famt), sum(fcostamt), sum(flirun) from view_saleworker "
-                  "where fdate>=? and fdate<? group by fworker"_s,
+        runRaw(s,
+               u"select fworker, sum(fqty), sum(famt), sum(fcostamt), sum(flirun) from view_saleworker "
+               "where fdate>=? and fdate<? group by fworker"_s,
                yearBounds);
     });
     add("StaffAll/ours", [=](S& s) { runOurs(s, [=] { return statistics::staffSales(none); }); });
     add("StaffAll/raw_same", [=](S& s) { runRawQuery(s, [=] { return statistics::staffSales(none); }); });
     add("StaffAll/raw_as_written", [=](S& s) {
-        runRaw(s, u"select fworker, sum(fqty), sum(famt), sum(fcostamt), sum(flirun) from view_saleworker "
-                  "group by fworker"_s,
+        runRaw(s,
+               u"select fworker, sum(fqty), sum(famt), sum(fcostamt), sum(flirun) from view_saleworker "
+               "group by fworker"_s,
                {});
     });
     // 按日统计, its 查询全部 and the drill-down into a day's documents.
@@ -213,7 +220,8 @@ void registerAll()
     add("DayAll/ours", [=](S& s) { runOurs(s, [=] { return statistics::daySummary(none); }); });
     add("DayAll/raw_lines", [=](S& s) { runRaw(s, linesBy(u"substr(s.fdate,1,10)"_s, {}), {}); });
     add("DayDocuments/ours", [=](S& s) { runOurs(s, [=] { return statistics::dayDocuments(day); }); });
-    add("DayDocuments/raw_same", [=](S& s) { runRawQuery(s, [=] { return statistics::dayDocuments(day); }); });
+    add("DayDocuments/raw_same",
+        [=](S& s) { runRawQuery(s, [=] { return statistics::dayDocuments(day); }); });
     // 按月统计 and its drill-down into the days of a month.
     add("MonthYear/ours", [=](S& s) { runOurs(s, [=] { return statistics::monthSummary(year); }); });
     add("MonthYear/raw_lines", [=](S& s) {

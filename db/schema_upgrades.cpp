@@ -8,8 +8,7 @@ namespace {
 
 // Adds the incoming figures to a kept row. A row whose lines have all gone stays, with exact zeros, so
 // that no rounding left over from taking figures away lingers, and the next line it gets starts afresh.
-const QString addToRow =
-    uR"(ON CONFLICT (fdate, fworker) DO UPDATE SET flines = flines + excluded.flines,
+const QString addToRow = uR"(ON CONFLICT (fdate, fworker) DO UPDATE SET flines = flines + excluded.flines,
     fqty = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.fqty ELSE fqty + excluded.fqty END,
     famt = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.famt ELSE famt + excluded.famt END,
     fcost = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.fcost ELSE fcost + excluded.fcost END,
@@ -29,7 +28,8 @@ SELECT coalesce(substr(h.fdate, 1, 10), ''), coalesce(h.fworker, ''), %1, %2coal
        %2coalesce(%3.fallmoney - %3.fqty * %3.fcostprice, 0)
 FROM (SELECT 1) AS one LEFT JOIN t_sale AS h ON h.fnumber = %3.fnumber WHERE true
 %CONFLICT%
-)"_s.arg(sign > 0 ? u"1"_s : u"-1"_s, s, r).replace(u"%CONFLICT%"_s, addToRow);
+)"_s.arg(sign > 0 ? u"1"_s : u"-1"_s, s, r)
+        .replace(u"%CONFLICT%"_s, addToRow);
 }
 
 // Moves the figures of every line of one document from one day to another (a header arrives, goes or
@@ -40,9 +40,10 @@ QString documentToDay(const QString& number, const QString& day, const QString& 
     return uR"(INSERT INTO t_saleday (fdate, fworker, flines, fqty, famt, fcost, flirun)
 SELECT %2, %4, %3count(*), %3total(fqty), %3total(fallmoney), %3total(fqty * fcostprice),
        %3total(fallmoney - fqty * fcostprice)
-FROM t_saleentry WHERE fnumber = %1 HAVING count(*) > 0
+FROM t_saleentry WHERE fnumber = %1 GROUP BY fnumber
 %CONFLICT%
-)"_s.arg(number, day, s, worker).replace(u"%CONFLICT%"_s, addToRow);
+)"_s.arg(number, day, s, worker)
+        .replace(u"%CONFLICT%"_s, addToRow);
 }
 
 QString dayOf(const char* row)
@@ -88,7 +89,8 @@ GROUP BY 1, 2)"_s,
             documentToDay(u"old.fnumber"_s, u"''"_s, u"''"_s, 1) + u"END"_s,
         u"CREATE TRIGGER IF NOT EXISTS trg_sale_update AFTER UPDATE OF fnumber, fdate, fworker ON t_sale BEGIN\n"_s +
             documentToDay(u"old.fnumber"_s, dayOf("old"), workerOf("old"), -1) +
-            documentToDay(u"old.fnumber"_s, u"''"_s, u"''"_s, 1) + documentToDay(u"new.fnumber"_s, u"''"_s, u"''"_s, -1) +
+            documentToDay(u"old.fnumber"_s, u"''"_s, u"''"_s, 1) +
+            documentToDay(u"new.fnumber"_s, u"''"_s, u"''"_s, -1) +
             documentToDay(u"new.fnumber"_s, dayOf("new"), workerOf("new"), 1) + u"END"_s,
     };
 }

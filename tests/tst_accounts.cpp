@@ -35,9 +35,10 @@ void addDocument(const QString& number, const QString& date, const QString& work
     double qty = 0;
     double amount = 0;
     for (const Line& line : lines) {
-        db::exec(u"insert into t_saleentry (fnumber, fitemid, fysaleprice, fcostprice, fsaleprice, fqty, fzhekou, "
-                 "fallmoney, fifjifen, fsaleamt) values (?, ?, 0, ?, 0, ?, 1, ?, 1, 0)"_s,
-                 {number, line.item, line.cost, line.qty, line.amount});
+        db::exec(
+            u"insert into t_saleentry (fnumber, fitemid, fysaleprice, fcostprice, fsaleprice, fqty, fzhekou, "
+            "fallmoney, fifjifen, fsaleamt) values (?, ?, 0, ?, 0, ?, 1, ?, 1, 0)"_s,
+            {number, line.item, line.cost, line.qty, line.amount});
         qty += line.qty;
         amount += line.amount;
     }
@@ -48,8 +49,9 @@ void addDocument(const QString& number, const QString& date, const QString& work
 
 qint64 addItem(const QString& number, double purchasePrice)
 {
-    db::exec(u"insert into t_item (fnumber, fname, fitemtypeid, fqty, finprice, fsaleprice) values (?, ?, 1, 100, ?, ?)"_s,
-             {number, u"商品"_s + number, purchasePrice, purchasePrice * 2});
+    db::exec(
+        u"insert into t_item (fnumber, fname, fitemtypeid, fqty, finprice, fsaleprice) values (?, ?, 1, 100, ?, ?)"_s,
+        {number, u"商品"_s + number, purchasePrice, purchasePrice * 2});
     return db::scalar(u"select max(fid) from t_item"_s).toLongLong();
 }
 
@@ -72,10 +74,11 @@ QString keptFiguresDiffer()
     const db::Table kept = db::select(
         u"select fdate || '/' || fworker, flines, fqty, famt, fcost, flirun from t_saleday where flines<>0 "
         "order by 1"_s);
-    const db::Table counted = db::select(
-        u"select coalesce(substr(s.fdate,1,10),'') || '/' || coalesce(s.fworker,'') as d, count(*), total(e.fqty), "
-        "total(e.fallmoney), total(e.fqty*e.fcostprice), total(e.fallmoney-e.fqty*e.fcostprice) "
-        "from t_saleentry e left join t_sale s on s.fnumber=e.fnumber group by d order by d"_s);
+    const db::Table counted =
+        db::select(u"select coalesce(substr(s.fdate,1,10),'') || '/' || coalesce(s.fworker,'') as d, "
+                   u"count(*), total(e.fqty), "
+                   "total(e.fallmoney), total(e.fqty*e.fcostprice), total(e.fallmoney-e.fqty*e.fcostprice) "
+                   "from t_saleentry e left join t_sale s on s.fnumber=e.fnumber group by d order by d"_s);
     // A day and operator whose lines have all gone keeps exact zeros.
     const int emptyRows = db::scalar(u"select count(*) from t_saleday where flines=0 and "
                                      "(fqty<>0 or famt<>0 or fcost<>0 or flirun<>0)"_s)
@@ -89,7 +92,7 @@ QString keptFiguresDiffer()
         const QVariantList& c = counted.rows.at(row);
         if (k.at(0) != c.at(0) || k.at(1).toLongLong() != c.at(1).toLongLong())
             return u"day %1 (%2 lines) kept as %3 (%4 lines)"_s.arg(c.at(0).toString(), c.at(1).toString(),
-                                                                   k.at(0).toString(), k.at(1).toString());
+                                                                    k.at(0).toString(), k.at(1).toString());
         for (int column = 2; column < 6; ++column)
             if (!near(k.at(column).toDouble(), c.at(column).toDouble()))
                 return u"day %1 column %2: kept %3, counted %4"_s.arg(k.at(0).toString())
@@ -114,7 +117,8 @@ struct Books
 
     Books()
     {
-        addDocument(u"XS110301090000"_s, u"2011-03-01"_s, u"管理员"_s, {{shirt, 3, 60, 7}, {socks, 2, 10, 2}});
+        addDocument(u"XS110301090000"_s, u"2011-03-01"_s, u"管理员"_s,
+                    {{shirt, 3, 60, 7}, {socks, 2, 10, 2}});
         addDocument(u"TH110301150000"_s, u"2011-03-01"_s, u"收银员"_s, {{shirt, -1, -20, 7}});
         addDocument(u"XS110315100000"_s, u"2011-03-15 10:00:00"_s, u"收银员"_s, {{socks, 5, 25, 1.5}});
         addDocument(u"XS110402100000"_s, u"2011-04-02"_s, u"管理员"_s, {{shirt, 1, 22, 7.5}});
@@ -160,10 +164,11 @@ private Q_SLOTS:
                 db::exec(u"delete from t_temp_sale"_s);
                 const int lines = 1 + random.bounded(4);
                 for (int i = 0; i < lines; ++i)
-                    db::exec(u"insert into t_temp_sale (fnumber, fitemid, fcostprice, fqty, fallmoney, fifjifen) "
-                             "values (?, ?, ?, ?, ?, 1)"_s,
-                             {u"XS"_s + stamp, items.at(random.bounded(3)), 0.7 * (1 + random.bounded(5)),
-                              1.0 + random.bounded(4), 0.1 * (1 + random.bounded(200))});
+                    db::exec(
+                        u"insert into t_temp_sale (fnumber, fitemid, fcostprice, fqty, fallmoney, fifjifen) "
+                        "values (?, ?, ?, ?, ?, 1)"_s,
+                        {u"XS"_s + stamp, items.at(random.bounded(3)), 0.7 * (1 + random.bounded(5)),
+                         1.0 + random.bounded(4), 0.1 * (1 + random.bounded(200))});
                 checkout::Rules rules;
                 rules.spendingPerPoint = u"10"_s;
                 QVERIFY(checkout::postSale({u"XS"_s + stamp, member, day, worker, false}, rules).ok);
@@ -290,7 +295,8 @@ private Q_SLOTS:
                  "('XS1', 1, 100, 100, '2026-12-01'), ('XS2', 1, 0.3, 0.3, '2026-12-01'), "
                  "('XS3', 1, 50, 50, '2026-12-01')"_s);
         auto row = [](qint64 id) {
-            return db::select(u"select fyiamt, fyuamt, fhdate from t_sale_she where fid=?"_s, {id}).rows.value(0);
+            return db::select(u"select fyiamt, fyuamt, fhdate from t_sale_she where fid=?"_s, {id})
+                .rows.value(0);
         };
         QCOMPARE(receivables::pay(1, 0, QDate(2026, 12, 2)).message, receivables::notPositiveText);
         QVERIFY(receivables::pay(1, 30, QDate(2026, 12, 2)).ok);
@@ -331,18 +337,46 @@ private Q_SLOTS:
         Books books;
         const statistics::DateRange march{QDate(2011, 3, 1), QDate(2011, 3, 31)};
         // shirt: 3 - 1 sold for 60 - 20 at today's 8; socks: 2 + 5 for 10 + 25 at today's 2.
-        QCOMPARE(rowsOf(statistics::goodsSales(march)),
-                 (QList<QVariantList>{
-                     {u"A01"_s, u"商品A01"_s, u"默认类别"_s, {}, {}, {}, {}, {}, {}, 100.0, 8.0, 2.0, 40.0, 16.0, 24.0},
-                     {u"B02"_s, u"商品B02"_s, u"默认类别"_s, {}, {}, {}, {}, {}, {}, 100.0, 2.0, 7.0, 35.0, 14.0, 21.0}}));
+        QCOMPARE(rowsOf(statistics::goodsSales(march)), (QList<QVariantList>{{u"A01"_s,
+                                                                              u"商品A01"_s,
+                                                                              u"默认类别"_s,
+                                                                              {},
+                                                                              {},
+                                                                              {},
+                                                                              {},
+                                                                              {},
+                                                                              {},
+                                                                              100.0,
+                                                                              8.0,
+                                                                              2.0,
+                                                                              40.0,
+                                                                              16.0,
+                                                                              24.0},
+                                                                             {u"B02"_s,
+                                                                              u"商品B02"_s,
+                                                                              u"默认类别"_s,
+                                                                              {},
+                                                                              {},
+                                                                              {},
+                                                                              {},
+                                                                              {},
+                                                                              {},
+                                                                              100.0,
+                                                                              2.0,
+                                                                              7.0,
+                                                                              35.0,
+                                                                              14.0,
+                                                                              21.0}}));
         const auto returned = rowsOf(statistics::goodsReturns(march));
         QCOMPARE(returned.size(), 1);
         QCOMPARE(returned.first().mid(11, 2), (QVariantList{1.0, 20.0}));
-        QCOMPARE(rowsOf(statistics::goodsSales(std::nullopt)).value(1).mid(11), (QVariantList{8.0, 40.0, 16.0, 24.0}));
+        QCOMPARE(rowsOf(statistics::goodsSales(std::nullopt)).value(1).mid(11),
+                 (QVariantList{8.0, 40.0, 16.0, 24.0}));
 
         // Costs recorded on the lines: 3*7 + 2*2 = 25, -7, 5*1.5 = 7.5.
-        QCOMPARE(rowsOf(statistics::staffSales(march)),
-                 (QList<QVariantList>{{u"收银员"_s, 4.0, 5.0, 0.5, 4.5}, {u"管理员"_s, 5.0, 70.0, 25.0, 45.0}}));
+        QCOMPARE(
+            rowsOf(statistics::staffSales(march)),
+            (QList<QVariantList>{{u"收银员"_s, 4.0, 5.0, 0.5, 4.5}, {u"管理员"_s, 5.0, 70.0, 25.0, 45.0}}));
         QCOMPARE(rowsOf(statistics::daySummary(march)),
                  (QList<QVariantList>{{u"2011-03-01"_s, 4.0, 50.0, 18.0, 32.0},
                                       {u"2011-03-15"_s, 5.0, 25.0, 7.5, 17.5}}));
@@ -350,16 +384,19 @@ private Q_SLOTS:
                  (QList<QVariantList>{{u"2011-03-01"_s, u"TH110301150000"_s, -1.0, -20.0, -7.0, -13.0},
                                       {u"2011-03-01"_s, u"XS110301090000"_s, 5.0, 70.0, 25.0, 45.0}}));
         QCOMPARE(rowsOf(statistics::monthSummary(2011)),
-                 (QList<QVariantList>{{3, u"2011"_s, 9.0, 75.0, 25.5, 49.5}, {4, u"2011"_s, 1.0, 22.0, 7.5, 14.5}}));
+                 (QList<QVariantList>{{3, u"2011"_s, 9.0, 75.0, 25.5, 49.5},
+                                      {4, u"2011"_s, 1.0, 22.0, 7.5, 14.5}}));
         QCOMPARE(rowsOf(statistics::monthDays(2011, 3)),
                  (QList<QVariantList>{{u"2011-03-01"_s, u"2011"_s, 3, 4.0, 50.0, 18.0, 32.0},
                                       {u"2011-03-15"_s, u"2011"_s, 3, 5.0, 25.0, 7.5, 17.5}}));
         QCOMPARE(rowsOf(statistics::yearSummary()),
                  (QList<QVariantList>{{2011, 10.0, 97.0, 33.0, 64.0}, {2012, 1.0, 5.0, 2.0, 3.0}}));
         QCOMPARE(rowsOf(statistics::monthSummary(2013)).size(), 0);
-        QCOMPARE(rowsOf(statistics::daySummary(statistics::DateRange{QDate(2011, 3, 31), QDate(2011, 3, 1)})).size(),
+        QCOMPARE(rowsOf(statistics::daySummary(statistics::DateRange{QDate(2011, 3, 31), QDate(2011, 3, 1)}))
+                     .size(),
                  0);
-        QCOMPARE(rowsOf(statistics::goodsSales(statistics::DateRange{QDate(2011, 3, 31), QDate(2011, 3, 1)})).size(),
+        QCOMPARE(rowsOf(statistics::goodsSales(statistics::DateRange{QDate(2011, 3, 31), QDate(2011, 3, 1)}))
+                     .size(),
                  0);
     }
 

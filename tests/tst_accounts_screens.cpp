@@ -24,14 +24,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void addDocument(const QString& number, const QString& date, qint64 item, double qty, double amount, double cost)
+void addDocument(const QString& number, const QString& date, qint64 item, double qty, double amount,
+                 double cost)
 {
     db::exec(u"insert into t_sale (fnumber, fcardid, fallmoney, fallqty, falljifen, fworker, fdate) "
              "values (?, 1, ?, ?, 0, '管理员', ?)"_s,
              {number, amount, qty, date});
-    db::exec(u"insert into t_saleentry (fnumber, fitemid, fysaleprice, fcostprice, fsaleprice, fqty, fzhekou, "
-             "fallmoney, fifjifen, fsaleamt) values (?, ?, 0, ?, 0, ?, 1, ?, 1, 0)"_s,
-             {number, item, cost, qty, amount});
+    db::exec(
+        u"insert into t_saleentry (fnumber, fitemid, fysaleprice, fcostprice, fsaleprice, fqty, fzhekou, "
+        "fallmoney, fifjifen, fsaleamt) values (?, ?, 0, ?, 0, ?, 1, ?, 1, 0)"_s,
+        {number, item, cost, qty, amount});
 }
 
 void click(QWidget* root, const QString& name)
@@ -79,7 +81,8 @@ struct Shop
         program.logInAsAdmin();
         program.mainWindow()->showNormal();
         program.mainWindow()->resize(1024, 768);
-        db::exec(u"insert into t_item (fnumber, fname, fitemtypeid, fqty, finprice) values ('A01', '衬衫', 1, 20, 8)"_s);
+        db::exec(
+            u"insert into t_item (fnumber, fname, fitemtypeid, fqty, finprice) values ('A01', '衬衫', 1, 20, 8)"_s);
         shirt = db::scalar(u"select max(fid) from t_item"_s).toLongLong();
         const QString stamp = today.toString(u"yyMMdd"_s);
         addDocument(u"XS"_s + stamp + u"090000"_s, db::dateText(today), shirt, 3, 60, 7);
@@ -135,8 +138,8 @@ private Q_SLOTS:
         QCOMPARE(db::scalar(u"select famt from t_shouzhi where fname='水电费'"_s).toDouble(), -50.0);
         QVERIFY(grid->footerTexts().contains(u"30.00"_s));
 
-        grid->selectRow(grid->table().rows.indexOf(grid->table().rows.value(
-            grid->table().value(0, u"fname"_s).toString() == u"水电费"_s ? 0 : 1)));
+        grid->selectRow(grid->table().rows.indexOf(
+            grid->table().rows.value(grid->table().value(0, u"fname"_s).toString() == u"水电费"_s ? 0 : 1)));
         whenModal([&](QWidget* editor) {
             QCOMPARE(child<NumberField>(editor, u"DBNumberEdit1"_s)->text(), u"-50"_s);
             click(editor, u"bsSkinButton1"_s);
@@ -161,8 +164,9 @@ private Q_SLOTS:
         Shop shop;
         db::exec(u"insert into t_vip (fnumber, fname, flevelid) values ('V088', '王伟', 1)"_s);
         const qint64 member = db::scalar(u"select max(fid) from t_vip"_s).toLongLong();
-        db::exec(u"insert into t_sale_she (fnumid, fvipid, fyingamt, fyuamt, fsdate) values ('XS1', ?, 100, 100, ?)"_s,
-                 {member, db::dateText(shop.today)});
+        db::exec(
+            u"insert into t_sale_she (fnumid, fvipid, fyingamt, fyuamt, fsdate) values ('XS1', ?, 100, 100, ?)"_s,
+            {member, db::dateText(shop.today)});
         QWidget* page = shop.open(u"bsSkinButton32"_s, u"receivables"_s);
         auto* grid = child<DataGrid>(page, u"DBGridEh28"_s);
         QCOMPARE(grid->rowCount(), 1);
@@ -197,7 +201,8 @@ private Q_SLOTS:
         });
         click(page, u"SpeedButton119"_s);
         QVERIFY(previewed);
-        QCOMPARE(db::select(u"select fyiamt, fyuamt from t_sale_she"_s).rows.value(0), (QVariantList{100.0, 0.0}));
+        QCOMPARE(db::select(u"select fyiamt, fyuamt from t_sale_she"_s).rows.value(0),
+                 (QVariantList{100.0, 0.0}));
         shop.shot(u"receivables-page"_s);
 
         click(page, u"SpeedButton123"_s);
@@ -230,9 +235,21 @@ private Q_SLOTS:
             QStringList footer;
         };
         const QList<Case> cases{
-            {u"bsSkinButton12"_s, u"statsales"_s, u"DBGridEh14"_s, u"stat-sales"_s, {u"4.00"_s, u"90.00"_s, u"32.00"_s, u"58.00"_s}},
-            {u"bsSkinButton13"_s, u"statreturns"_s, u"DBGridEh15"_s, u"stat-returns"_s, {u"1.00"_s, u"20.00"_s}},
-            {u"bsSkinButton14"_s, u"statstaff"_s, u"DBGridEh16"_s, u"stat-staff"_s, {u"4.00"_s, u"90.00"_s, u"28.00"_s, u"62.00"_s}},
+            {u"bsSkinButton12"_s,
+             u"statsales"_s,
+             u"DBGridEh14"_s,
+             u"stat-sales"_s,
+             {u"4.00"_s, u"90.00"_s, u"32.00"_s, u"58.00"_s}},
+            {u"bsSkinButton13"_s,
+             u"statreturns"_s,
+             u"DBGridEh15"_s,
+             u"stat-returns"_s,
+             {u"1.00"_s, u"20.00"_s}},
+            {u"bsSkinButton14"_s,
+             u"statstaff"_s,
+             u"DBGridEh16"_s,
+             u"stat-staff"_s,
+             {u"4.00"_s, u"90.00"_s, u"28.00"_s, u"62.00"_s}},
         };
         for (const Case& c : cases) {
             QWidget* page = shop.open(c.button, c.key);
@@ -240,7 +257,8 @@ private Q_SLOTS:
             QVERIFY2(grid, qPrintable(c.grid));
             QCOMPARE(grid->rowCount(), 1);
             for (const QString& total : c.footer)
-                QVERIFY2(grid->footerTexts().contains(total), qPrintable(c.key + grid->footerTexts().join(u'|')));
+                QVERIFY2(grid->footerTexts().contains(total),
+                         qPrintable(c.key + grid->footerTexts().join(u'|')));
             shop.shot(c.shot);
         }
 
