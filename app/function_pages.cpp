@@ -1,5 +1,9 @@
 #include "app/function_pages.h"
 
+#include "accounts/ledger_page.h"
+#include "accounts/profit_page.h"
+#include "accounts/receivables_page.h"
+#include "accounts/statistics_pages.h"
 #include "admin/admin_pages.h"
 #include "admin/settings_page.h"
 #include "admin/users_page.h"
@@ -44,6 +48,24 @@ FunctionPage* createPage(const navigation::Function& function, QWidget* parent)
         return new ReturnPage(parent);
     if (function.page == u"records"_s)
         return new RecordsPage(parent);
+    if (function.page == u"accounts"_s)
+        return new LedgerPage(parent);
+    if (function.page == u"receivables"_s)
+        return new ReceivablesPage(parent);
+    if (function.page == u"statsales"_s)
+        return makeGoodsSalesPage(parent);
+    if (function.page == u"statreturns"_s)
+        return makeGoodsReturnsPage(parent);
+    if (function.page == u"statstaff"_s)
+        return makeStaffSalesPage(parent);
+    if (function.page == u"statday"_s)
+        return new DayStatisticsPage(parent);
+    if (function.page == u"statmonth"_s)
+        return new MonthStatisticsPage(parent);
+    if (function.page == u"statyear"_s)
+        return new YearStatisticsPage(parent);
+    if (function.page == u"profit"_s)
+        return new ProfitPage(parent);
     if (function.page == u"settings"_s)
         return new SettingsPage(parent);
     if (function.page == u"users"_s)

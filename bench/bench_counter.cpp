@@ -113,10 +113,25 @@ void BM_Post30LineSale(benchmark::State& state)
     }
 }
 
+// The same posting without the triggers that keep the sales figures per day and operator, to show what
+// keeping them costs. Runs last: the triggers stay dropped for the rest of the run.
+void BM_Post30LineSaleWithoutDayFigures(benchmark::State& state)
+{
+    largeShop();
+    for (const char* trigger : {"trg_saleentry_insert", "trg_saleentry_delete", "trg_saleentry_update",
+                                "trg_sale_insert", "trg_sale_delete", "trg_sale_update"})
+        db::exec(u"drop trigger if exists "_s + QLatin1StringView(trigger));
+    BM_Post30LineSale(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_ScanInto30LineCart)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Post30LineSale)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Post30LineSaleWithoutDayFigures)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -4,11 +4,111 @@ using namespace Qt::StringLiterals;
 
 namespace db {
 
+namespace {
+
+// Adds the incoming figures to a kept row. A row whose lines have all gone stays, with exact zeros, so
+// that no rounding left over from taking figures away lingers, and the next line it gets starts afresh.
+const QString addToRow = uR"(ON CONFLICT (fdate, fworker) DO UPDATE SET flines = flines + excluded.flines,
+    fqty = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.fqty ELSE fqty + excluded.fqty END,
+    famt = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.famt ELSE famt + excluded.famt END,
+    fcost = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.fcost ELSE fcost + excluded.fcost END,
+    flirun = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.flirun
+                  ELSE flirun + excluded.flirun END;)"_s;
+
+// Adds (sign +1) or takes away (sign -1) the figures of one line under the day and operator of its
+// document. A line whose document header is missing counts under the day '' and operator '' until a
+// header for it arrives.
+QString lineToDay(const char* row, int sign)
+{
+    const QString r = QLatin1StringView(row);
+    const QString s = sign > 0 ? u""_s : u"-"_s;
+    return uR"(INSERT INTO t_saleday (fdate, fworker, flines, fqty, famt, fcost, flirun)
+SELECT coalesce(substr(h.fdate, 1, 10), ''), coalesce(h.fworker, ''), %1, %2coalesce(%3.fqty, 0),
+       %2coalesce(%3.fallmoney, 0), %2coalesce(%3.fqty * %3.fcostprice, 0),
+       %2coalesce(%3.fallmoney - %3.fqty * %3.fcostprice, 0)
+FROM (SELECT 1) AS one LEFT JOIN t_sale AS h ON h.fnumber = %3.fnumber WHERE true
+%CONFLICT%
+)"_s.arg(sign > 0 ? u"1"_s : u"-1"_s, s, r)
+        .replace(u"%CONFLICT%"_s, addToRow);
+}
+
+// Moves the figures of every line of one document from one day to another (a header arrives, goes or
+// changes its date).
+QString documentToDay(const QString& number, const QString& day, const QString& worker, int sign)
+{
+    const QString s = sign > 0 ? u""_s : u"-"_s;
+    return uR"(INSERT INTO t_saleday (fdate, fworker, flines, fqty, famt, fcost, flirun)
+SELECT %2, %4, %3count(*), %3total(fqty), %3total(fallmoney), %3total(fqty * fcostprice),
+       %3total(fallmoney - fqty * fcostprice)
+FROM t_saleentry WHERE fnumber = %1 GROUP BY fnumber
+%CONFLICT%
+)"_s.arg(number, day, s, worker)
+        .replace(u"%CONFLICT%"_s, addToRow);
+}
+
+QString dayOf(const char* row)
+{
+    return u"coalesce(substr(%1.fdate, 1, 10), '')"_s.arg(QLatin1StringView(row));
+}
+
+QString workerOf(const char* row)
+{
+    return u"coalesce(%1.fworker, '')"_s.arg(QLatin1StringView(row));
+}
+
+QStringList saleDayFigures()
+{
+    return {
+        uR"(CREATE TABLE IF NOT EXISTS t_saleday (
+    fdate TEXT NOT NULL,
+    fworker TEXT NOT NULL,
+    flines INTEGER NOT NULL,
+    fqty REAL NOT NULL,
+    famt REAL NOT NULL,
+    fcost REAL NOT NULL,
+    flirun REAL NOT NULL,
+    PRIMARY KEY (fdate, fworker)) WITHOUT ROWID)"_s,
+        uR"(INSERT INTO t_saleday (fdate, fworker, flines, fqty, famt, fcost, flirun)
+SELECT coalesce(substr(h.fdate, 1, 10), ''), coalesce(h.fworker, ''), count(*), total(e.fqty), total(e.fallmoney),
+       total(e.fqty * e.fcostprice), total(e.fallmoney - e.fqty * e.fcostprice)
+FROM t_saleentry e LEFT JOIN t_sale h ON h.fnumber = e.fnumber
+GROUP BY 1, 2)"_s,
+        u"CREATE TRIGGER IF NOT EXISTS trg_saleentry_insert AFTER INSERT ON t_saleentry BEGIN\n"_s +
+            lineToDay("new", 1) + u"END"_s,
+        u"CREATE TRIGGER IF NOT EXISTS trg_saleentry_delete AFTER DELETE ON t_saleentry BEGIN\n"_s +
+            lineToDay("old", -1) + u"END"_s,
+        u"CREATE TRIGGER IF NOT EXISTS trg_saleentry_update AFTER UPDATE OF fnumber, fqty, fallmoney, "
+        u"fcostprice ON t_saleentry BEGIN\n"_s +
+            lineToDay("old", -1) + lineToDay("new", 1) + u"END"_s,
+        // Posting writes the header before its lines, so normally a new header has no lines yet.
+        u"CREATE TRIGGER IF NOT EXISTS trg_sale_insert AFTER INSERT ON t_sale BEGIN\n"_s +
+            documentToDay(u"new.fnumber"_s, u"''"_s, u"''"_s, -1) +
+            documentToDay(u"new.fnumber"_s, dayOf("new"), workerOf("new"), 1) + u"END"_s,
+        u"CREATE TRIGGER IF NOT EXISTS trg_sale_delete AFTER DELETE ON t_sale BEGIN\n"_s +
+            documentToDay(u"old.fnumber"_s, dayOf("old"), workerOf("old"), -1) +
+            documentToDay(u"old.fnumber"_s, u"''"_s, u"''"_s, 1) + u"END"_s,
+        u"CREATE TRIGGER IF NOT EXISTS trg_sale_update AFTER UPDATE OF fnumber, fdate, fworker ON t_sale BEGIN\n"_s +
+            documentToDay(u"old.fnumber"_s, dayOf("old"), workerOf("old"), -1) +
+            documentToDay(u"old.fnumber"_s, u"''"_s, u"''"_s, 1) +
+            documentToDay(u"new.fnumber"_s, u"''"_s, u"''"_s, -1) +
+            documentToDay(u"new.fnumber"_s, dayOf("new"), workerOf("new"), 1) + u"END"_s,
+    };
+}
+
+} // namespace
+
 // Each step brings the schema one version on. A new step goes at the end; a step that has been released
 // is never changed, because shops' files have already taken it.
 const QList<SchemaUpgrade>& schemaUpgrades()
 {
-    static const QList<SchemaUpgrade> steps{};
+    // The statistics by day, month, year and operator and the store profit read kept figures per day and
+    // operator (lines, quantity, amount, cost at the price recorded on each line, profit) instead of
+    // every sale line.
+    // Triggers keep them inside whatever transaction writes or deletes documents; a day and operator whose
+    // lines have all gone keeps a row with no lines (flines 0), which the readers leave out.
+    static const QList<SchemaUpgrade> steps{
+        {"sales figures per day and operator", saleDayFigures()},
+    };
     return steps;
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "accounts/statistics_pages.h"
+
+class ProfitChartDialog;
+class QToolButton;
+
+// "店面综合利润统计": the store profit per year, rebuilt from the sales and the ledger each time the page
+// opens, the months of the year pressed, and their chart.
+class ProfitPage : public DrillDownPage
+{
+    Q_OBJECT
+public:
+    explicit ProfitPage(QWidget* parent = nullptr);
+    bool enter() override;
+    void openChart();
+
+protected:
+    void drillDown() override;
+
+private:
+    QToolButton* m_chartButton;
+    ProfitChartDialog* m_chart;
+};
