@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
+#include "admin/settings_page.h"
 #include "app/about_box.h"
+#include "devices/card_reader.h"
+#include "members/sound_dialog.h"
 #include "app/function_pages.h"
 #include "app/lock_dialog.h"
 #include "app/navigation.h"
@@ -113,6 +116,8 @@ MainWindow::MainWindow(const QString& programDir, QWidget* parent)
             m_pages.insert(function.page, page);
             m_content->addWidget(page);
             connect(page, &FunctionPage::lockRequested, this, [this] { runAction(u"lock"_s); });
+            if (auto* settings = qobject_cast<SettingsPage*>(page))
+                wireSettings(settings);
         }
         layout->addStretch();
         m_groupIndex.insert(group.objectName, m_functionColumn->addWidget(column));
@@ -297,6 +302,34 @@ void MainWindow::endSession()
     m_birthdays->timer()->stop();
     m_tray->hide();
     hide();
+}
+
+// The settings page tests the card reader with the values it shows, and lets the sound dialog choose the
+// reminder's sound for the row it will save.
+void MainWindow::wireSettings(SettingsPage* settings)
+{
+    auto* sound = new SoundDialog(m_programDir, this);
+    connect(settings, &SettingsPage::soundSettingsRequested, this, [settings, sound] {
+        sound->stopSound();
+        if (const auto path = sound->choose(settings->pendingSoundFile()))
+            settings->setPendingSoundFile(*path);
+    });
+    connect(settings, &SettingsPage::cardReadTestRequested, this, [settings] {
+        guarded(settings, [&] {
+            devices::CardReader reader;
+            messages::info(settings, devices::testCardRead(reader, settings->cardPort(), settings->cardSpeed(),
+                                                           settings->cardTrack())
+                                         .message);
+        });
+    });
+    connect(settings, &SettingsPage::cardWriteTestRequested, this, [settings] {
+        guarded(settings, [&] {
+            devices::CardReader reader;
+            messages::info(settings, devices::testCardWrite(reader, settings->cardPort(), settings->cardSpeed(),
+                                                            settings->cardTrack(), settings->cardWriteContent())
+                                         .message);
+        });
+    });
 }
 
 void MainWindow::navigate(const QString& navObjectName)

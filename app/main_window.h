@@ -17,6 +17,8 @@ struct StoreSettings;
 
 // The working window: navigation column, function groups, the pages of every function, the main
 // menu, the function keys, the status bar and the tray icon.
+class SettingsPage;
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -52,6 +54,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void wireSettings(SettingsPage* settings);
     void buildMenus();
     void buildFunctionKeys();
     void buildTray();

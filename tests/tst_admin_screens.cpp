@@ -190,6 +190,13 @@ private Q_SLOTS:
         child<NumberField>(page, u"bsSkinCalcEdit1"_s)->setText(u"abc"_s);
         click(page, u"bsSkinButton28"_s);
         QCOMPARE(a.program.log().last(), u"输入不合法，测试数字必须是数字！"_s);
+        // The card reader tests go to the port shown: a port that is not there gives the reader's error code.
+        child<QComboBox>(page, u"CardPort"_s)->setCurrentText(dir.filePath(u"no-such-reader"_s));
+        click(page, u"bsSkinButton29"_s);
+        QVERIFY2(a.program.log().last().startsWith(u"错误返回值："_s), qPrintable(a.program.log().last()));
+        a.program.log().clear();
+        click(page, u"bsSkinButton30"_s);
+        QVERIFY2(a.program.log().last().startsWith(u"错误返回值："_s), qPrintable(a.program.log().last()));
         // Nothing of this was saved.
         QCOMPARE(db::scalar(u"SELECT fprintcom FROM t_com"_s).toString(), u"LPT1"_s);
     }
