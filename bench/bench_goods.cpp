@@ -106,10 +106,6 @@ void showRows(benchmark::State& state, const std::function<void(ItemListBox&)>& 
         list.grid()->repaint();
         state.PauseTiming();
         shown = list.grid()->rowCount();
-        // The next round starts from a settled list, as the operator's next click would.
-        list.finish();
-        while (!list.settled())
-            QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["shown"] = shown;
@@ -157,11 +153,6 @@ void BM_WholeCatalogueListed(benchmark::State& state)
     ItemListBox& list = goodsList();
     for (auto _ : state) {
         list.search(goods::SearchField::Number, {});
-        list.finish();
-        state.PauseTiming();
-        while (!list.settled())
-            QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
     state.counters["rows"] = list.grid()->rowCount();
 }

@@ -98,7 +98,7 @@ void BM_MemberQuery(benchmark::State& state)
     memberStore();
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            members::searchMembers(members::SearchField::CardNumber, QString()).rowCount());
+            db::select(members::searchMembers(members::SearchField::CardNumber, QString())).rowCount());
 }
 
 } // namespace

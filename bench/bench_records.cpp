@@ -59,7 +59,7 @@ void BM_TodaysDocumentsQuery(benchmark::State& state)
     const QDate today = QDate::currentDate();
     int rows = 0;
     for (auto _ : state) {
-        rows = records::search(records::SearchField::Number, {}, today, today).rowCount();
+        rows = db::select(records::search(records::SearchField::Number, {}, today, today)).rowCount();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
@@ -70,11 +70,11 @@ void BM_DocumentLines(benchmark::State& state)
 {
     largeShop();
     const QString number =
-        records::search(records::SearchField::Number, {}, QDate::currentDate(), QDate::currentDate())
+        db::select(records::search(records::SearchField::Number, {}, QDate::currentDate(), QDate::currentDate()))
             .value(500, u"fnumber"_s)
             .toString();
     for (auto _ : state)
-        benchmark::DoNotOptimize(records::lines(number).rowCount());
+        benchmark::DoNotOptimize(db::select(records::lines(number)).rowCount());
 }
 
 } // namespace

@@ -65,7 +65,7 @@ void CategoryListDialog::showList()
 
 void CategoryListDialog::reload()
 {
-    m_grid->setTable(goods::categoryList());
+    m_grid->setQuery(goods::categoryList());
 }
 
 void CategoryListDialog::add()

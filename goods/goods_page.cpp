@@ -92,14 +92,8 @@ GoodsPage::GoodsPage(QWidget* parent)
     connect(m_grid, &DataGrid::rowActivated, this, &GoodsPage::editItem);
     connect(remove, &QToolButton::clicked, this, &GoodsPage::deleteItem);
     connect(categories, &QToolButton::clicked, m_categories, &CategoryListDialog::showList);
-    connect(print, &QToolButton::clicked, this, [this] {
-        m_list->finish();
-        printList(this, m_grid, listTitle);
-    });
-    connect(exporting, &QToolButton::clicked, this, [this] {
-        m_list->finish();
-        exportList(this, m_grid, listTitle);
-    });
+    connect(print, &QToolButton::clicked, this, [this] { printList(this, m_grid, listTitle); });
+    connect(exporting, &QToolButton::clicked, this, [this] { exportList(this, m_grid, listTitle); });
 
     ItemChooser::setAddItemAction([page = QPointer<GoodsPage>(this)] {
         if (page)

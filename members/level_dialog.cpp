@@ -70,7 +70,7 @@ void LevelDialog::showLevels()
 
 void LevelDialog::reload()
 {
-    m_grid->setTable(members::levels());
+    m_grid->setQuery(members::levels());
 }
 
 bool LevelDialog::eventFilter(QObject* watched, QEvent* event)

@@ -90,12 +90,12 @@ void MemberChooser::search()
 {
     const auto field =
         m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-    m_grid->setTable(members::searchMembers(field, m_text->text()));
+    m_grid->setQuery(members::searchMembers(field, m_text->text()));
 }
 
 void MemberChooser::showAll()
 {
-    m_grid->setTable(members::allMembers());
+    m_grid->setQuery(members::allMembers());
 }
 
 void MemberChooser::addMembers()

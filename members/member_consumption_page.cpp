@@ -72,12 +72,12 @@ void MemberConsumptionPage::search()
 {
     const auto field =
         m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-    m_grid->setTable(members::searchConsumption(field, m_text->text()));
+    m_grid->setQuery(members::searchConsumption(field, m_text->text()));
 }
 
 void MemberConsumptionPage::showAll()
 {
-    m_grid->setTable(members::allConsumption());
+    m_grid->setQuery(members::allConsumption());
 }
 
 void MemberConsumptionPage::print()

@@ -59,9 +59,9 @@ struct Member
 };
 
 // Members whose card number or name contains the text (trimmed), from view_vip.
-db::Table searchMembers(SearchField field, const QString& text);
+db::Query searchMembers(SearchField field, const QString& text);
 // Every member, by card number, as the chooser's "全部" lists them.
-db::Table allMembers();
+db::Query allMembers();
 // The names of the levels in the order they were made, for the editor's level list.
 QStringList levelNames();
 // The member with this card number; its level name is empty when its level no longer exists.
@@ -82,7 +82,7 @@ struct Level
     double discount = 1;
 };
 
-db::Table levels();
+db::Query levels();
 std::optional<Level> level(qint64 id);
 // A discount as the level editor shows it: at most two decimals.
 double editorDiscount(double discount);
@@ -93,7 +93,7 @@ Outcome deleteLevel(qint64 id);
 Outcome updateMemberLevels(qint64 levelId);
 
 // The member consumption list, from view_vip1, ranked by total spending.
-db::Table searchConsumption(SearchField field, const QString& text);
-db::Table allConsumption();
+db::Query searchConsumption(SearchField field, const QString& text);
+db::Query allConsumption();
 
 } // namespace members

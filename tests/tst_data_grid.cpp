@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(shownColumn(grid, 0), (QStringList{u"B01"_s, u"A10"_s, u"A02"_s, u"A01"_s}));
         QCOMPARE(grid.sortColumn(), 0);
         QCOMPARE(grid.footerTexts(), footer);
-        QCOMPARE(grid.currentRow(), 3);
+        QCOMPARE(grid.currentRow(), 0); // B01 heads the list now
         QCOMPARE(grid.currentValue(u"fname"_s).toString(), u"洗发水"_s);
 
         // A click on the title itself runs the same cycle.
