@@ -244,10 +244,10 @@ public:
 
     void setColumns(const QList<GridColumn>& columns)
     {
-        beginResetModel();
+        beginReset();
         m_columns = columns;
         mapColumns();
-        endResetModel();
+        endReset();
     }
 
     // Opens the query in the given order ("" for its own), reading the first rows.
@@ -258,7 +258,7 @@ public:
                                                        : db::Query{u"select * from ("_s + query.sql +
                                                                        u") order by "_s + orderBy,
                                                                    query.params});
-        beginResetModel();
+        beginReset();
         m_query = query;
         m_cursor = std::move(cursor);
         m_orderBy = orderBy;
@@ -271,12 +271,12 @@ public:
         m_count.reset();
         mapColumns();
         read(firstReadRows, false);
-        endResetModel();
+        endReset();
     }
 
     void setTable(const db::Table& table)
     {
-        beginResetModel();
+        beginReset();
         m_query.reset();
         m_cursor.reset();
         m_orderBy.clear();
@@ -290,14 +290,14 @@ public:
         m_sums.reset();
         m_count.reset();
         mapColumns();
-        endResetModel();
+        endReset();
     }
 
     // Orders the rows held by a column, keeping rows that tie in the order they came.
     void sortHeld(int column, bool descending)
     {
         const int field = m_fieldOfColumn.value(column, -1);
-        beginResetModel();
+        beginReset();
         m_order.resize(m_store.size());
         std::iota(m_order.begin(), m_order.end(), 0);
         if (field >= 0) {
@@ -306,7 +306,7 @@ public:
                 return descending ? order > 0 : order < 0;
             });
         }
-        endResetModel();
+        endReset();
     }
 
     const std::optional<db::Query>& query() const { return m_query; }
@@ -413,6 +413,17 @@ public:
         return *m_count;
     }
 
+    void beginReset()
+    {
+        m_announcing = true;
+        beginResetModel();
+    }
+    void endReset()
+    {
+        endResetModel();
+        m_announcing = false;
+    }
+
     static QString quoted(const QString& field)
     {
         return u"\""_s + QString(field).replace(u"\""_s, u"\"\""_s) + u"\""_s;
@@ -426,8 +437,14 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && !complete(); }
     void fetchMore(const QModelIndex& parent) override
     {
-        if (!parent.isValid() && !complete())
-            read(std::clamp(m_shown, firstReadRows, maxReadRows), true);
+        if (parent.isValid() || complete())
+            return;
+        // Listeners still handling a reset or new rows must not see more rows arrive in the middle of it.
+        if (m_announcing) {
+            QTimer::singleShot(0, this, [this] { fetchMore({}); });
+            return;
+        }
+        read(std::clamp(m_shown, firstReadRows, maxReadRows), true);
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
@@ -496,11 +513,15 @@ private:
         }
         if (m_store.size() == first)
             return;
-        if (announce)
-            beginInsertRows({}, first, m_store.size() - 1);
+        if (!announce) {
+            m_shown = m_store.size();
+            return;
+        }
+        m_announcing = true;
+        beginInsertRows({}, first, m_store.size() - 1);
         m_shown = m_store.size();
-        if (announce)
-            endInsertRows();
+        endInsertRows();
+        m_announcing = false;
     }
 
     DataGrid* m_grid;
@@ -516,6 +537,7 @@ private:
     int m_shown = 0;
     std::optional<QList<double>> m_sums;
     std::optional<int> m_count;
+    bool m_announcing = false;
 };
 
 namespace {
@@ -780,9 +802,10 @@ void DataGrid::reread(const db::Query& query, bool knownLong)
         for (int f : std::as_const(key.fields))
             key.values << m_model->value(stored, f);
     }
+    // Texts in byte order whatever collation their column declares, as a list sorted in memory has them.
     const QString order = m_sortColumn < 0 ? QString()
                                             : GridModel::quoted(m_columns.at(m_sortColumn).field) +
-                                                  (m_descending ? u" desc"_s : u" asc"_s);
+                                                  (m_descending ? u" collate binary desc"_s : u" collate binary asc"_s);
     if (order.isEmpty() || knownLong) {
         m_model->open(query, order);
     } else {
