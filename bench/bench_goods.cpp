@@ -1,5 +1,6 @@
 #include "db/connection.h"
 #include "db/transaction.h"
+#include "goods/goods_page.h"
 #include "goods/item_list_box.h"
 #include "goods/items.h"
 #include "list_bench.h"
@@ -60,32 +61,20 @@ void fillCatalogue()
     transaction.commit();
 }
 
-// The catalogue and the goods tab's tree and list, as the page builds them. Both go before the
+// The catalogue and the goods tab showing its tree and list. Both go before the
 // application object does (main resets them), so the program ends cleanly.
 struct Bench
 {
     TempStore store;
-    ItemListBox list{u"DBGridEh8"_s, {{u"fnumber"_s, u"商品编号"_s, 90},
-                                      {u"fname"_s, u"商品名称"_s, 150},
-                                      {u"ftypename"_s, u"类别"_s, 80},
-                                      {u"fkuanhao"_s, u"型号"_s, 70},
-                                      {u"fcolor"_s, u"颜色"_s, 60},
-                                      {u"fsize"_s, u"规格"_s, 60},
-                                      {u"fqty"_s, u"库存数量"_s, 70, {}, true},
-                                      {u"fsaleprice"_s, u"参考售价"_s, 70, u"0.00"_s},
-                                      {u"finprice"_s, u"参考进价"_s, 70, u"0.00"_s},
-                                      {u"fma"_s, u"条码"_s, 110},
-                                      {u"fdanwei"_s, u"单位"_s, 50},
-                                      {u"fpai"_s, u"品牌"_s, 70},
-                                      {u"fifji"_s, u"积分"_s, 50},
-                                      {u"fifda"_s, u"打折"_s, 50}}};
+    GoodsPage page;
+    ItemListBox& list = *page.findChild<ItemListBox*>();
     PaintWatch watch{list.grid()->view()->viewport()};
 
     Bench()
     {
         fillCatalogue();
-        list.resize(1000, 600);
-        list.show();
+        page.resize(1000, 600);
+        page.show();
         QCoreApplication::processEvents();
     }
 };

@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_lists --benchmark_counters_tabular=true
 //   build/bench/bench_lists --benchmark_filter='Goods.*/1000000'   (peak memory of the largest list)
+#include "goods/goods_page.h"
 #include "goods/item_list_box.h"
 #include "goods/items.h"
 #include "list_bench.h"
@@ -97,21 +98,9 @@ struct Screen
 std::unique_ptr<Screen> goodsScreen()
 {
     auto screen = std::make_unique<Screen>();
-    auto* list = new ItemListBox(u"DBGridEh8"_s, {{u"fnumber"_s, u"商品编号"_s, 90},
-                                                  {u"fname"_s, u"商品名称"_s, 150},
-                                                  {u"ftypename"_s, u"类别"_s, 80},
-                                                  {u"fkuanhao"_s, u"型号"_s, 70},
-                                                  {u"fcolor"_s, u"颜色"_s, 60},
-                                                  {u"fsize"_s, u"规格"_s, 60},
-                                                  {u"fqty"_s, u"库存数量"_s, 70, {}, true},
-                                                  {u"fsaleprice"_s, u"参考售价"_s, 70, u"0.00"_s},
-                                                  {u"finprice"_s, u"参考进价"_s, 70, u"0.00"_s},
-                                                  {u"fma"_s, u"条码"_s, 110},
-                                                  {u"fdanwei"_s, u"单位"_s, 50},
-                                                  {u"fpai"_s, u"品牌"_s, 70},
-                                                  {u"fifji"_s, u"积分"_s, 50},
-                                                  {u"fifda"_s, u"打折"_s, 50}});
-    screen->page.reset(list);
+    auto* page = new GoodsPage;
+    auto* list = page->findChild<ItemListBox*>();
+    screen->page.reset(page);
     screen->grid = list->grid();
     screen->open = [list] { list->search(goods::SearchField::Number, {}); };
     screen->query = goods::searchItems(goods::SearchField::Number, {});
