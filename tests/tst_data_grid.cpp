@@ -361,7 +361,8 @@ void DataGridTest::yesNoCellsShowCheckMarks()
     QCOMPARE(grid.currentValue(u"fifji"_s).toString(), u"True"_s);
 }
 
-// A column marked to stretch takes the width the others leave; a date with a time shows whole.
+// A column marked to stretch takes the width the others leave; a date with a time shows whole; the
+// operator's own widths stay.
 void DataGridTest::columnWidthsFitTheirTexts()
 {
     DataGrid grid;
@@ -381,6 +382,11 @@ void DataGridTest::columnWidthsFitTheirTexts()
     QCOMPARE(view->columnWidth(0) + view->columnWidth(1) + view->columnWidth(2), view->viewport()->width());
     grid.resize(200, 300);
     QTRY_COMPARE(view->columnWidth(1), 100); // never below its own width
+
+    // A width the operator dragged stays when the list is read again.
+    view->setColumnWidth(0, 120);
+    grid.setTable(table);
+    QCOMPARE(view->columnWidth(0), 120);
 }
 
 QTEST_MAIN(DataGridTest)

@@ -700,7 +700,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
 {
     m_columns = columns;
     m_model->setColumns(columns);
-    applyWidths();
+    applyWidths(true);
     bool sums = false;
     for (const GridColumn& c : columns)
         sums = sums || c.sum;
@@ -710,25 +710,27 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
     m_view->horizontalHeader()->setSortIndicatorShown(false);
 }
 
-// Columns at their own widths; a column holding dates with times at least as wide as such a date, and
-// a stretching column given whatever width the others leave.
-void DataGrid::applyWidths()
+// Columns at their own widths when the columns are set; after that the operator's widths stay, except
+// that a column holding dates with times grows to show such a date whole, and a stretching column takes
+// whatever width the others leave.
+void DataGrid::applyWidths(bool initial)
 {
     const QFontMetrics metrics = m_view->fontMetrics();
     int others = 0;
     int stretching = -1;
     for (int c = 0; c < m_columns.size(); ++c) {
-        int width = m_columns.at(c).width;
+        if (m_columns.at(c).stretch && stretching < 0) {
+            stretching = c;
+            continue;
+        }
+        int width = initial ? m_columns.at(c).width : m_view->columnWidth(c);
         if (m_columns.at(c).format.isEmpty() && m_model->rowCount() > 0) {
             const QString first = m_model->text(0, c);
             if (isDateTime(first))
                 width = std::max(width, metrics.horizontalAdvance(first) + 12);
         }
-        if (m_columns.at(c).stretch && stretching < 0) {
-            stretching = c;
-            continue;
-        }
-        m_view->setColumnWidth(c, width);
+        if (width != m_view->columnWidth(c))
+            m_view->setColumnWidth(c, width);
         if (!m_view->isColumnHidden(c))
             others += width;
     }
@@ -742,7 +744,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
         for (const GridColumn& c : std::as_const(m_columns)) {
             if (c.stretch) {
-                applyWidths();
+                applyWidths(false);
                 break;
             }
         }
@@ -837,7 +839,7 @@ void DataGrid::setTable(const db::Table& table)
 
 void DataGrid::afterReset(int row)
 {
-    applyWidths();
+    applyWidths(false);
     if (row >= 0 && row < m_model->rowCount())
         selectRow(row);
     m_footer->update();

@@ -98,7 +98,7 @@ protected:
 private:
     friend class GridFooter;
     void search();
-    void applyWidths();
+    void applyWidths(bool initial);
     void reread(const db::Query& query, bool knownLong);
     void afterReset(int selectRow);
     bool footerReady() const;
