@@ -11,9 +11,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include <benchmark/benchmark.h>

@@ -268,16 +268,18 @@ void registerList(const char* name, ScreenMaker make, int rows)
         void (*run)(benchmark::State&, ScreenMaker, int);
         int iterations;
     };
-    const Entry entries[] = {{"FirstScreen", firstScreen, 20},       {"FirstScreen_raw", rawFirstScreen, 20},
-                             {"WholeList", wholeList, iterations},   {"WholeList_raw", rawWholeList, iterations},
-                             {"Sort", titleSort, iterations},        {"Sort_raw_first", rawSortFirstScreen, iterations},
-                             {"Sort_raw_all", rawSortAll, iterations}, {"Sums", footerSums, iterations},
-                             {"Sums_raw", rawSums, iterations}};
+    const Entry entries[] = {
+        {"FirstScreen", firstScreen, 20},         {"FirstScreen_raw", rawFirstScreen, 20},
+        {"WholeList", wholeList, iterations},     {"WholeList_raw", rawWholeList, iterations},
+        {"Sort", titleSort, iterations},          {"Sort_raw_first", rawSortFirstScreen, iterations},
+        {"Sort_raw_all", rawSortAll, iterations}, {"Sums", footerSums, iterations},
+        {"Sums_raw", rawSums, iterations}};
     for (const Entry& entry : entries) {
         const std::string title = std::string(name) + "_" + entry.what + "/" + std::to_string(rows);
-        benchmark::RegisterBenchmark(title.c_str(), [entry, make, rows](benchmark::State& state) {
-            entry.run(state, make, rows);
-        })->Unit(benchmark::kMillisecond)->Iterations(entry.iterations);
+        benchmark::RegisterBenchmark(
+            title.c_str(), [entry, make, rows](benchmark::State& state) { entry.run(state, make, rows); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(entry.iterations);
     }
 }
 

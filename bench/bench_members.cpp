@@ -64,7 +64,8 @@ MemberStore& memberStore()
 }
 
 // Shows a list's window and, each round, reads its list afresh and waits until the rows are painted.
-void timeShownList(benchmark::State& state, QWidget* window, DataGrid* grid, const std::function<void()>& action)
+void timeShownList(benchmark::State& state, QWidget* window, DataGrid* grid,
+                   const std::function<void()>& action)
 {
     window->resize(1000, 600);
     window->show();

@@ -83,10 +83,10 @@ void BM_TodaysDocumentsQuery(benchmark::State& state)
 void BM_DocumentLines(benchmark::State& state)
 {
     largeShop();
-    const QString number =
-        db::select(records::search(records::SearchField::Number, {}, QDate::currentDate(), QDate::currentDate()))
-            .value(500, u"fnumber"_s)
-            .toString();
+    const QString number = db::select(records::search(records::SearchField::Number, {}, QDate::currentDate(),
+                                                      QDate::currentDate()))
+                               .value(500, u"fnumber"_s)
+                               .toString();
     for (auto _ : state)
         benchmark::DoNotOptimize(db::select(records::lines(number)).rowCount());
 }

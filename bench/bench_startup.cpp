@@ -46,7 +46,8 @@ void startInFreshProcess(benchmark::State& state, bool existing)
         QTemporaryDir dir;
         if (existing) {
             QProcess first;
-            first.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(startFlag), dir.path()});
+            first.start(QCoreApplication::applicationFilePath(),
+                        {QString::fromLatin1(startFlag), dir.path()});
             first.waitForFinished(-1);
         }
         QElapsedTimer clock;

@@ -66,7 +66,8 @@ public:
             throw std::runtime_error(sqlite3_errmsg(m_db));
         for (int i = 0; i < params.size(); ++i) {
             const QByteArray text = params.at(i).toString().toUtf8();
-            sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
         }
         const int columns = sqlite3_column_count(statement);
         qint64 rows = 0;

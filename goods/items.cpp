@@ -62,7 +62,8 @@ QString containsPattern(const QString& typed)
 
 db::Query searchItems(SearchField field, const QString& text)
 {
-    return {u"select %1 from view_item where %2 like ? escape '\\' order by fid"_s.arg(listColumns, columnOf(field)),
+    return {u"select %1 from view_item where %2 like ? escape '\\' order by fid"_s.arg(listColumns,
+                                                                                       columnOf(field)),
             {containsPattern(text.trimmed())}};
 }
 

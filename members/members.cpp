@@ -251,7 +251,8 @@ Outcome updateMemberLevels(qint64 levelId)
 
 db::Query searchConsumption(SearchField field, const QString& text)
 {
-    return {u"select * from view_vip1 where %1 like ? escape '!' order by fallamt desc, fid"_s.arg(searchColumn(field)),
+    return {u"select * from view_vip1 where %1 like ? escape '!' order by fallamt desc, fid"_s.arg(
+                searchColumn(field)),
             {containsPattern(text)}};
 }
 

@@ -58,9 +58,10 @@ struct Catalogue
     }
 };
 
-const db::Query catalogueQuery{u"select fid, fnumber, fname, fqty, nullif(fsaleprice, 0) as fsaleprice, fifji "
-                                          u"from t_item where fid>?"_s,
-                               {0}};
+const db::Query catalogueQuery{
+    u"select fid, fnumber, fname, fqty, nullif(fsaleprice, 0) as fsaleprice, fifji "
+    u"from t_item where fid>?"_s,
+    {0}};
 
 QList<GridColumn> catalogueColumns()
 {
@@ -131,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(grid.footerVisible());
         QCOMPARE(shownColumn(grid, 3), (QStringList{u"10.63"_s, u"3.00"_s, QString(), u"1234.50"_s}));
         // A sum without a format shows plainly, as the quantity total under the cart does.
-        QCOMPARE(grid.footerTexts(), (QStringList{u"合    计"_s, QString(), u"17"_s, u"1248.13"_s, u"16.5"_s}));
+        QCOMPARE(grid.footerTexts(),
+                 (QStringList{u"合    计"_s, QString(), u"17"_s, u"1248.13"_s, u"16.5"_s}));
         QCOMPARE(grid.view()->model()->headerData(1, Qt::Horizontal).toString(), u"名称"_s);
     }
 
@@ -219,7 +221,6 @@ private Q_SLOTS:
     void columnWidthsFitTheirTexts();
 };
 
-
 // Sorting and sums on a list longer than the rows read so far cover every row, in the database's
 // order, both while the list is partly read and once it has been read to its end.
 void DataGridTest::longListSortsAndSumsEveryRow_data()
@@ -241,7 +242,8 @@ void DataGridTest::longListSortsAndSumsEveryRow()
     QFETCH(bool, readWhole);
     Catalogue catalogue;
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.view()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.setColumns(catalogueColumns());
     grid.setQuery(catalogueQuery);
     QVERIFY(grid.view()->model()->rowCount() < longListRows); // read as shown, not all at once
@@ -274,7 +276,8 @@ void DataGridTest::selectedRowSurvivesSortAndRefresh()
 {
     Catalogue catalogue;
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.view()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.setColumns(catalogueColumns());
     grid.setQuery(catalogueQuery);
     grid.selectRow(700); // beyond the first rows read
@@ -366,7 +369,8 @@ void DataGridTest::yesNoCellsShowCheckMarks()
 void DataGridTest::columnWidthsFitTheirTexts()
 {
     DataGrid grid;
-    grid.setColumns({{u"fnumber"_s, u"编号"_s, 80}, {u"fname"_s, u"名称"_s, 100, {}, false, {}, true},
+    grid.setColumns({{u"fnumber"_s, u"编号"_s, 80},
+                     {u"fname"_s, u"名称"_s, 100, {}, false, {}, true},
                      {u"fdate"_s, u"日期"_s, 40}});
     db::Table table;
     table.fields = {u"fnumber"_s, u"fname"_s, u"fdate"_s};

@@ -119,7 +119,8 @@ private Q_SLOTS:
         QVERIFY(goods::deleteCategory(drinks).ok);
         Item item = *goods::itemById(id);
         QCOMPARE(item.categoryId, drinks);
-        QCOMPARE(db::select(goods::itemsOfCategory(goods::allCategories)).value(0, u"ftypename"_s).toString(), QString());
+        QCOMPARE(db::select(goods::itemsOfCategory(goods::allCategories)).value(0, u"ftypename"_s).toString(),
+                 QString());
         QCOMPARE(goods::saveItem(item, EditMode::Edit).message, goods::categoryMissingText);
     }
 
@@ -130,7 +131,8 @@ private Q_SLOTS:
         const qint64 second = addCategory(u"饮料"_s);
         const qint64 id = addItem(u"A01"_s, second);
         QCOMPARE(goods::itemById(id)->categoryId, second);
-        QCOMPARE(column(db::select(goods::itemsOfCategory(u" 饮料 "_s)), u"fnumber"_s), QStringList{u"A01"_s});
+        QCOMPARE(column(db::select(goods::itemsOfCategory(u" 饮料 "_s)), u"fnumber"_s),
+                 QStringList{u"A01"_s});
     }
 
     void categoryTreeOrdersByNumberSearchFindsPlainText()
@@ -142,9 +144,11 @@ private Q_SLOTS:
         addItem(u"B2"_s, food, u"O'Brien薯片"_s);
         QCOMPARE(column(db::select(goods::itemsOfCategory(goods::allCategories)), u"fnumber"_s),
                  (QStringList{u"A1"_s, u"B2"_s, u"C3"_s}));
-        QCOMPARE(column(db::select(goods::itemsOfCategory(u"食品"_s)), u"fnumber"_s), (QStringList{u"B2"_s, u"C3"_s}));
-        QCOMPARE(column(db::select(goods::searchItems(goods::SearchField::Name, u" O'Brien "_s)), u"fnumber"_s),
-                 QStringList{u"B2"_s});
+        QCOMPARE(column(db::select(goods::itemsOfCategory(u"食品"_s)), u"fnumber"_s),
+                 (QStringList{u"B2"_s, u"C3"_s}));
+        QCOMPARE(
+            column(db::select(goods::searchItems(goods::SearchField::Name, u" O'Brien "_s)), u"fnumber"_s),
+            QStringList{u"B2"_s});
         QCOMPARE(column(db::select(goods::searchItems(goods::SearchField::Name, u"0%"_s)), u"fnumber"_s),
                  QStringList{u"A1"_s});
         QCOMPARE(db::select(goods::searchItems(goods::SearchField::Name, u"_"_s)).rowCount(), 0);
@@ -214,7 +218,8 @@ private Q_SLOTS:
         QCOMPARE(id, 0);
         QCOMPARE(goods::saveCategory(id, u"日用品"_s).message, goods::savedText);
         QCOMPARE(goods::saveCategory(id, u"日用百货"_s).message, goods::savedText);
-        QCOMPARE(column(db::select(goods::categoryList()), u"fname"_s), (QStringList{u"默认类别"_s, u"日用百货"_s}));
+        QCOMPARE(column(db::select(goods::categoryList()), u"fname"_s),
+                 (QStringList{u"默认类别"_s, u"日用百货"_s}));
     }
 
     void specialPriceRefusals_data()

@@ -301,8 +301,9 @@ private Q_SLOTS:
                  (QStringList{u"V002"_s, u"V003"_s, u"V001"_s}));
         QCOMPARE(column(db::select(members::searchConsumption(SearchField::Name, u"王"_s)), u"fnumber"_s),
                  (QStringList{u"V003"_s, u"V001"_s}));
-        QCOMPARE(column(db::select(members::searchConsumption(SearchField::CardNumber, u"2"_s)), u"ftypename"_s),
-                 QStringList{u"普通会员"_s});
+        QCOMPARE(
+            column(db::select(members::searchConsumption(SearchField::CardNumber, u"2"_s)), u"ftypename"_s),
+            QStringList{u"普通会员"_s});
     }
 };
 

@@ -275,8 +275,8 @@ private Q_SLOTS:
         QCOMPARE(returns::lineCount(), 0);
 
         // The records list shows it with its number and negative totals.
-        const db::Table listed =
-            db::select(records::search(records::SearchField::Number, u"TH"_s, QDate(2026, 12, 12), QDate(2026, 12, 12)));
+        const db::Table listed = db::select(
+            records::search(records::SearchField::Number, u"TH"_s, QDate(2026, 12, 12), QDate(2026, 12, 12)));
         QCOMPARE(listed.rowCount(), 1);
         QCOMPARE(listed.value(0, u"fnumber"_s).toString(), returnNumber);
         QCOMPARE(listed.value(0, u"fallmoney"_s).toDouble(), -73.0);

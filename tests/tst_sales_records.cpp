@@ -177,8 +177,9 @@ private Q_SLOTS:
         QTest::newRow("one day, newest first")
             << u"销售单号"_s << QString() << d12 << d12
             << QStringList{u"TH261212130000"_s, u"XS261212100000"_s, u"XS261212080000"_s};
-        QTest::newRow("card contains 88 within dates") << u"会员卡号"_s << u" 88 "_s << d10 << d11
-                                                   << QStringList{u"XS261211090000"_s, u"XS261210090000"_s};
+        QTest::newRow("card contains 88 within dates")
+            << u"会员卡号"_s << u" 88 "_s << d10 << d11
+            << QStringList{u"XS261211090000"_s, u"XS261210090000"_s};
         QTest::newRow("both ends included")
             << u"会员卡号"_s << u"V200"_s << d12 << d12 << QStringList{u"XS261212080000"_s};
         QTest::newRow("operator") << u"登陆用户"_s << u"收银"_s << d10 << d12
@@ -197,7 +198,8 @@ private Q_SLOTS:
         QFETCH(QDate, to);
         QFETCH(QStringList, numbers);
         Books books;
-        QCOMPARE(numbersOf(db::select(records::search(records::searchFieldOf(choice), text, from, to))), numbers);
+        QCOMPARE(numbersOf(db::select(records::search(records::searchFieldOf(choice), text, from, to))),
+                 numbers);
     }
 
     void allListsEveryDocumentNewestFirst()
@@ -378,8 +380,10 @@ private Q_SLOTS:
         QCOMPARE(valueOf(u"select count(*) from t_sale"_s), double(summary.documents));
         QCOMPARE(valueOf(u"select count(*) from t_item"_s), 50.0);
         QCOMPARE(valueOf(u"select count(*) from t_vip"_s), 20.0);
-        QCOMPARE(db::select(records::search(records::SearchField::Number, {}, lastDay, lastDay)).rowCount(), 30);
-        QCOMPARE(db::select(records::search(records::SearchField::Number, {}, lastDay.addYears(-1), lastDay.addDays(-1)))
+        QCOMPARE(db::select(records::search(records::SearchField::Number, {}, lastDay, lastDay)).rowCount(),
+                 30);
+        QCOMPARE(db::select(records::search(records::SearchField::Number, {}, lastDay.addYears(-1),
+                                            lastDay.addDays(-1)))
                      .rowCount(),
                  int(summary.documents) - 30);
         // Every header carries the sums of its lines, and every line an existing item.

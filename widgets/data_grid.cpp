@@ -169,7 +169,8 @@ public:
         if (rankA == 2) {
             const QByteArrayView x = a.text(rowA, column);
             const QByteArrayView y = b.text(rowB, column);
-            const int common = std::memcmp(x.data(), y.data(), static_cast<size_t>(std::min(x.size(), y.size())));
+            const int common =
+                std::memcmp(x.data(), y.data(), static_cast<size_t>(std::min(x.size(), y.size())));
             if (common != 0)
                 return common;
             return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
@@ -253,11 +254,10 @@ public:
     // Opens the query in the given order ("" for its own), reading the first rows.
     void open(const db::Query& query, const QString& orderBy)
     {
-        auto cursor = std::make_unique<db::Cursor>(orderBy.isEmpty()
-                                                       ? query
-                                                       : db::Query{u"select * from ("_s + query.sql +
-                                                                       u") order by "_s + orderBy,
-                                                                   query.params});
+        auto cursor = std::make_unique<db::Cursor>(
+            orderBy.isEmpty()
+                ? query
+                : db::Query{u"select * from ("_s + query.sql + u") order by "_s + orderBy, query.params});
         beginReset();
         m_query = query;
         m_cursor = std::move(cursor);
@@ -340,8 +340,7 @@ public:
         case RowStore::Integer:
         case RowStore::Floating:
             return m_store.number(storedRow, field) != 0;
-        case RowStore::Text:
-        {
+        case RowStore::Text: {
             const QByteArray text = m_store.text(storedRow, field).toByteArray().trimmed();
             return text == "1" || text.compare("true", Qt::CaseInsensitive) == 0;
         }
@@ -391,8 +390,9 @@ public:
             }
             QList<double> totals(m_columns.size(), 0.0);
             if (!terms.isEmpty()) {
-                db::Cursor cursor(db::Query{u"select "_s + terms.join(u", "_s) + u" from ("_s + m_query->sql + u")"_s,
-                                            m_query->params});
+                db::Cursor cursor(
+                    db::Query{u"select "_s + terms.join(u", "_s) + u" from ("_s + m_query->sql + u")"_s,
+                              m_query->params});
                 if (cursor.next())
                     for (int i = 0; i < summed.size(); ++i)
                         totals[summed.at(i)] = cursor.floating(i);
@@ -407,7 +407,8 @@ public:
         if (complete())
             return m_shown;
         if (!m_count) {
-            db::Cursor cursor(db::Query{u"select count(*) from ("_s + m_query->sql + u")"_s, m_query->params});
+            db::Cursor cursor(
+                db::Query{u"select count(*) from ("_s + m_query->sql + u")"_s, m_query->params});
             m_count = cursor.next() ? static_cast<int>(cursor.integer(0)) : 0;
         }
         return *m_count;
@@ -477,7 +478,8 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < m_columns.size())
             return m_columns.at(section).title;
         if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignCenter);
@@ -509,7 +511,8 @@ private:
                 m_kinds = m_cursor->kinds();
         } catch (const db::Error& e) {
             m_cursor.reset();
-            QTimer::singleShot(0, m_grid, [grid = m_grid, text = e.message()] { messages::failure(grid, text); });
+            QTimer::singleShot(0, m_grid,
+                               [grid = m_grid, text = e.message()] { messages::failure(grid, text); });
         }
         if (m_store.size() == first)
             return;
@@ -687,7 +690,9 @@ DataGrid::DataGrid(QWidget* parent)
             Q_EMIT rowActivated(index.row());
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1); });
+            [this](const QModelIndex& current) {
+                Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1);
+            });
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -735,8 +740,8 @@ void DataGrid::applyWidths(bool initial)
             others += width;
     }
     if (stretching >= 0)
-        m_view->setColumnWidth(stretching,
-                               std::max(m_columns.at(stretching).width, m_view->viewport()->width() - others));
+        m_view->setColumnWidth(
+            stretching, std::max(m_columns.at(stretching).width, m_view->viewport()->width() - others));
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
@@ -805,9 +810,10 @@ void DataGrid::reread(const db::Query& query, bool knownLong)
             key.values << m_model->value(stored, f);
     }
     // Texts in byte order whatever collation their column declares, as a list sorted in memory has them.
-    const QString order = m_sortColumn < 0 ? QString()
-                                            : GridModel::quoted(m_columns.at(m_sortColumn).field) +
-                                                  (m_descending ? u" collate binary desc"_s : u" collate binary asc"_s);
+    const QString order = m_sortColumn < 0
+                              ? QString()
+                              : GridModel::quoted(m_columns.at(m_sortColumn).field) +
+                                    (m_descending ? u" collate binary desc"_s : u" collate binary asc"_s);
     if (order.isEmpty() || knownLong) {
         m_model->open(query, order);
     } else {
@@ -877,10 +883,10 @@ void DataGrid::forEachShownRow(const std::function<bool(const QVariantList& valu
     }
     // Rows not read yet: one more pass over the statement in the order shown, nothing kept.
     const db::Query& query = *m_model->query();
-    db::Cursor cursor(m_model->orderBy().isEmpty()
-                          ? query
-                          : db::Query{u"select * from ("_s + query.sql + u") order by "_s + m_model->orderBy(),
-                                      query.params});
+    db::Cursor cursor(m_model->orderBy().isEmpty() ? query
+                                                   : db::Query{u"select * from ("_s + query.sql +
+                                                                   u") order by "_s + m_model->orderBy(),
+                                                               query.params});
     while (cursor.next()) {
         QVariantList values;
         values.reserve(fieldCount);

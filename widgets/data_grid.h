@@ -21,7 +21,7 @@ struct GridColumn
     int width = 90;
     QString format{};
     bool sum = false;
-    QColor background{}; // cells of this column on a colour of their own
+    QColor background{};  // cells of this column on a colour of their own
     bool stretch = false; // takes the width the other columns leave over
 };
 
@@ -66,7 +66,8 @@ public:
     // are streamed from the database and not kept. Print and export walk the list this way.
     void forEachShownRow(const std::function<bool(const QVariantList& values)>& visit) const;
     // The same walk handing over the texts the given columns show, as shownText() gives them.
-    void forEachShownText(const QList<int>& columns, const std::function<bool(const QStringList& texts)>& visit) const;
+    void forEachShownText(const QList<int>& columns,
+                          const std::function<bool(const QStringList& texts)>& visit) const;
 
     // Every row in the order shown, held whole: for small lists and callers not yet walking rows.
     db::Table table() const;
