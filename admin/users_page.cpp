@@ -75,12 +75,19 @@ void UsersPage::reload()
 
 void UsersPage::selectUser(const QString& id)
 {
-    for (int row = 0; row < m_grid->rowCount(); ++row) {
-        if (m_grid->table().value(row, u"fid"_s).toString() == id) {
-            m_grid->selectRow(row);
-            return;
+    const auto fid = m_grid->fields().indexOf(u"fid"_s);
+    int row = 0;
+    int found = -1;
+    m_grid->forEachShownRow([&](const QVariantList& values) {
+        if (values.value(fid).toString() == id) {
+            found = row;
+            return false;
         }
-    }
+        ++row;
+        return true;
+    });
+    if (found >= 0)
+        m_grid->selectRow(found);
 }
 
 bool UsersPage::haveRow()

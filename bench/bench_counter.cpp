@@ -1,4 +1,5 @@
 #include "db/query.h"
+#include "list_bench.h"
 #include "pos/cart.h"
 #include "pos/checkout.h"
 #include "pos/sale_page.h"
@@ -12,11 +13,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -48,10 +51,14 @@ struct LargeShop
     }
 };
 
+// Goes before the application object does (main resets it), so the program ends cleanly.
+std::unique_ptr<LargeShop> theShop;
+
 LargeShop& largeShop()
 {
-    static LargeShop shop;
-    return shop;
+    if (!theShop)
+        theShop = std::make_unique<LargeShop>();
+    return *theShop;
 }
 
 // Thirty different goods spread over the catalogue, by number.
@@ -61,7 +68,7 @@ QString itemNumber(int line)
 }
 
 // Enter in "商品编号或条码：" with 29 lines in the cart: the 30th line is priced, written, and the grid and
-// the totals are read again.
+// the totals are read again and painted on the shown page.
 void BM_ScanInto30LineCart(benchmark::State& state)
 {
     LargeShop& shop = largeShop();
@@ -77,8 +84,13 @@ void BM_ScanInto30LineCart(benchmark::State& state)
         QTest::keyClick(entry, Qt::Key_Return);
     }
     entry->setText(itemNumber(29));
+    page.resize(1000, 700);
+    page.show();
+    PaintWatch watch(grid->view()->viewport());
+    watch.waitPainted();
     for (auto _ : state) {
         QTest::keyClick(entry, Qt::Key_Return);
+        watch.waitPainted();
         state.PauseTiming();
         if (grid->rowCount() != 30 || !shop.messagesShown.isEmpty()) {
             state.SkipWithError("the scan did not add the 30th line");
@@ -140,5 +152,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theShop.reset();
     return 0;
 }

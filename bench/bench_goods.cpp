@@ -1,15 +1,19 @@
 #include "db/connection.h"
 #include "db/transaction.h"
+#include "goods/goods_page.h"
 #include "goods/item_list_box.h"
 #include "goods/items.h"
+#include "list_bench.h"
 #include "support/temp_store.h"
 
 #include <QApplication>
 #include <QSqlQuery>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -57,62 +61,44 @@ void fillCatalogue()
     transaction.commit();
 }
 
-struct Catalogue
+// The catalogue and the goods tab showing its tree and list. Both go before the
+// application object does (main resets them), so the program ends cleanly.
+struct Bench
 {
     TempStore store;
-    Catalogue() { fillCatalogue(); }
+    GoodsPage page;
+    ItemListBox& list = *page.findChild<ItemListBox*>();
+    PaintWatch watch{list.grid()->view()->viewport()};
+
+    Bench()
+    {
+        fillCatalogue();
+        page.resize(1000, 600);
+        page.show();
+        QCoreApplication::processEvents();
+    }
 };
+std::unique_ptr<Bench> theBench;
 
-Catalogue& catalogue()
+Bench& bench()
 {
-    static Catalogue instance;
-    return instance;
+    if (!theBench)
+        theBench = std::make_unique<Bench>();
+    return *theBench;
 }
 
-// The goods tab's tree and list, as the page builds them.
-ItemListBox& goodsList()
-{
-    static ItemListBox list(u"DBGridEh8"_s, {{u"fnumber"_s, u"商品编号"_s, 90},
-                                             {u"fname"_s, u"商品名称"_s, 150},
-                                             {u"ftypename"_s, u"类别"_s, 80},
-                                             {u"fkuanhao"_s, u"型号"_s, 70},
-                                             {u"fcolor"_s, u"颜色"_s, 60},
-                                             {u"fsize"_s, u"规格"_s, 60},
-                                             {u"fqty"_s, u"库存数量"_s, 70, {}, true},
-                                             {u"fsaleprice"_s, u"参考售价"_s, 70, u"0.00"_s},
-                                             {u"finprice"_s, u"参考进价"_s, 70, u"0.00"_s},
-                                             {u"fma"_s, u"条码"_s, 110},
-                                             {u"fdanwei"_s, u"单位"_s, 50},
-                                             {u"fpai"_s, u"品牌"_s, 70},
-                                             {u"fifji"_s, u"积分"_s, 50},
-                                             {u"fifda"_s, u"打折"_s, 50}});
-    static const bool shown = [] {
-        list.resize(1000, 600);
-        list.show();
-        return true;
-    }();
-    Q_UNUSED(shown)
-    return list;
-}
-
-// Until the rows are painted: the action, then the events it posted.
+// Until the rows and their footer sums are painted: the action, then the events it posted.
 void showRows(benchmark::State& state, const std::function<void(ItemListBox&)>& action)
 {
-    catalogue();
-    ItemListBox& list = goodsList();
-    int shown = 0;
+    ItemListBox& list = bench().list;
     for (auto _ : state) {
-        action(list);
-        list.grid()->repaint();
         state.PauseTiming();
-        shown = list.grid()->rowCount();
-        // The next round starts from a settled list, as the operator's next click would.
-        list.finish();
-        while (!list.settled())
-            QCoreApplication::processEvents();
+        list.grid()->setTable({}); // the next search reads afresh rather than refreshing
         state.ResumeTiming();
+        action(list);
+        bench().watch.waitPainted();
+        list.grid()->footerTexts();
     }
-    state.counters["shown"] = shown;
     state.counters["rows"] = list.grid()->rowCount();
 }
 
@@ -150,20 +136,24 @@ void BM_ClickAllCategories(benchmark::State& state)
     showRows(state, [](ItemListBox& list) { list.showCategory(goods::allCategories); });
 }
 
-// The whole catalogue in the list, all steps included (what printing the full list waits for).
+// The whole catalogue scrolled through to its last row and painted there.
 void BM_WholeCatalogueListed(benchmark::State& state)
 {
-    catalogue();
-    ItemListBox& list = goodsList();
+    ItemListBox& list = bench().list;
+    QTableView* view = list.grid()->view();
     for (auto _ : state) {
-        list.search(goods::SearchField::Number, {});
-        list.finish();
         state.PauseTiming();
-        while (!list.settled())
-            QCoreApplication::processEvents();
+        list.grid()->setTable({});
         state.ResumeTiming();
+        list.search(goods::SearchField::Number, {});
+        while (view->model()->canFetchMore({})) {
+            view->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        view->scrollToBottom();
+        bench().watch.waitPainted();
     }
-    state.counters["rows"] = list.grid()->rowCount();
+    state.counters["rows"] = view->model()->rowCount();
 }
 
 } // namespace
@@ -183,5 +173,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theBench.reset();
     return 0;
 }

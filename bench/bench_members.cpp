@@ -1,5 +1,6 @@
 #include "db/query.h"
 #include "db/transaction.h"
+#include "list_bench.h"
 #include "members/member_chooser.h"
 #include "members/members_page.h"
 #include "support/temp_store.h"
@@ -8,9 +9,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -50,10 +53,32 @@ struct MemberStore
     }
 };
 
+// Goes before the application object does (main resets it), so the program ends cleanly.
+std::unique_ptr<MemberStore> theStore;
+
 MemberStore& memberStore()
 {
-    static MemberStore store;
-    return store;
+    if (!theStore)
+        theStore = std::make_unique<MemberStore>();
+    return *theStore;
+}
+
+// Shows a list's window and, each round, reads its list afresh and waits until the rows are painted.
+void timeShownList(benchmark::State& state, QWidget* window, DataGrid* grid,
+                   const std::function<void()>& action)
+{
+    window->resize(1000, 600);
+    window->show();
+    PaintWatch watch(grid->view()->viewport());
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid->setTable({}); // the next search reads afresh rather than refreshing
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        action();
+        watch.waitPainted();
+    }
+    state.counters["rows"] = grid->rowCount();
 }
 
 // The member tab's "查询": an empty text lists every member, a card-number part a few hundred.
@@ -62,11 +87,7 @@ void BM_MemberTabSearch(benchmark::State& state, const QString& text)
     memberStore();
     MembersPage page;
     page.findChild<QLineEdit*>(u"Edit7"_s)->setText(text);
-    for (auto _ : state) {
-        page.search();
-        benchmark::DoNotOptimize(page.grid()->rowCount());
-    }
-    state.counters["rows"] = page.grid()->rowCount();
+    timeShownList(state, &page, page.grid(), [&page] { page.search(); });
 }
 
 void BM_ChooserSearch(benchmark::State& state, const QString& text)
@@ -74,31 +95,26 @@ void BM_ChooserSearch(benchmark::State& state, const QString& text)
     memberStore();
     MemberChooser chooser;
     chooser.findChild<QLineEdit*>(u"SearchText"_s)->setText(text);
-    for (auto _ : state) {
-        chooser.search();
-        benchmark::DoNotOptimize(chooser.grid()->rowCount());
-    }
-    state.counters["rows"] = chooser.grid()->rowCount();
+    timeShownList(state, &chooser, chooser.grid(), [&chooser] { chooser.search(); });
 }
 
 void BM_ChooserAll(benchmark::State& state)
 {
     memberStore();
     MemberChooser chooser;
-    for (auto _ : state) {
-        chooser.showAll();
-        benchmark::DoNotOptimize(chooser.grid()->rowCount());
-    }
-    state.counters["rows"] = chooser.grid()->rowCount();
+    timeShownList(state, &chooser, chooser.grid(), [&chooser] { chooser.showAll(); });
 }
 
-// The statement and the reading of its rows alone, without the grid.
+// The member tab's statement stepped through SQLite's C interface on its own connection, every column
+// of every row read and nothing kept: the floor under the lists above.
 void BM_MemberQuery(benchmark::State& state)
 {
-    memberStore();
+    RawSqlite raw(memberStore().store.databasePath());
+    const db::Query query = members::searchMembers(members::SearchField::CardNumber, QString());
+    qint64 rows = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            members::searchMembers(members::SearchField::CardNumber, QString()).rowCount());
+        rows = raw.run(query.sql, query.params);
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 } // namespace
@@ -129,5 +145,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theStore.reset();
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "list_bench.h"
 #include "pos/records_page.h"
 #include "pos/sales_records.h"
 #include "support/shop_generator.h"
@@ -6,10 +7,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -33,10 +36,14 @@ struct LargeShop
     }
 };
 
+// Goes before the application object does (main resets it), so the program ends cleanly.
+std::unique_ptr<LargeShop> theShop;
+
 LargeShop& largeShop()
 {
-    static LargeShop shop;
-    return shop;
+    if (!theShop)
+        theShop = std::make_unique<LargeShop>();
+    return *theShop;
 }
 
 // "每日明细" opened: both dates set to today, today's documents listed newest first, lines closed.
@@ -45,9 +52,16 @@ void BM_OpenRecordsPage(benchmark::State& state)
     largeShop();
     RecordsPage page;
     auto* grid = page.findChild<DataGrid*>(u"DBGridEh4"_s);
+    page.resize(1000, 600);
+    page.show();
+    PaintWatch watch(grid->view()->viewport());
     for (auto _ : state) {
+        state.PauseTiming();
+        grid->setTable({}); // the page opens on a list read afresh
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         page.enter();
-        benchmark::DoNotOptimize(grid->rowCount());
+        watch.waitPainted();
     }
     state.counters["rows"] = grid->rowCount();
 }
@@ -59,7 +73,7 @@ void BM_TodaysDocumentsQuery(benchmark::State& state)
     const QDate today = QDate::currentDate();
     int rows = 0;
     for (auto _ : state) {
-        rows = records::search(records::SearchField::Number, {}, today, today).rowCount();
+        rows = db::select(records::search(records::SearchField::Number, {}, today, today)).rowCount();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
@@ -69,12 +83,12 @@ void BM_TodaysDocumentsQuery(benchmark::State& state)
 void BM_DocumentLines(benchmark::State& state)
 {
     largeShop();
-    const QString number =
-        records::search(records::SearchField::Number, {}, QDate::currentDate(), QDate::currentDate())
-            .value(500, u"fnumber"_s)
-            .toString();
+    const QString number = db::select(records::search(records::SearchField::Number, {}, QDate::currentDate(),
+                                                      QDate::currentDate()))
+                               .value(500, u"fnumber"_s)
+                               .toString();
     for (auto _ : state)
-        benchmark::DoNotOptimize(records::lines(number).rowCount());
+        benchmark::DoNotOptimize(db::select(records::lines(number)).rowCount());
 }
 
 } // namespace
@@ -93,5 +107,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theShop.reset();
     return 0;
 }

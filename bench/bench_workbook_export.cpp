@@ -57,10 +57,6 @@ DataGrid* goodsGrid()
     static GoodsPage* page = [] {
         auto* p = new GoodsPage;
         p->enter();
-        auto* list = p->findChild<ItemListBox*>();
-        list->finish();
-        while (!list->settled())
-            QCoreApplication::processEvents();
         return p;
     }();
     return page->findChild<DataGrid*>(u"DBGridEh8"_s);

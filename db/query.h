@@ -62,5 +62,9 @@ struct Query
 
 // Runs a query and reads all its rows. Yes/no columns come back as the texts "True" and "False".
 Table select(const QString& sql, const QVariantList& params = {});
+inline Table select(const Query& query)
+{
+    return select(query.sql, query.params);
+}
 
 } // namespace db

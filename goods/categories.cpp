@@ -7,9 +7,9 @@ using namespace Qt::StringLiterals;
 
 namespace goods {
 
-db::Table categoryList()
+db::Query categoryList()
 {
-    return db::select(u"select fid, fname, ffrom from t_itemtype order by fid"_s);
+    return {u"select fid, fname, ffrom from t_itemtype order by fid"_s};
 }
 
 Outcome saveCategory(qint64& id, const QString& name)

@@ -66,7 +66,7 @@ void CategoryListDialog::showList()
 
 void CategoryListDialog::reload()
 {
-    guarded(this, [&] { m_grid->setTable(goods::categoryList()); });
+    guarded(this, [&] { m_grid->setQuery(goods::categoryList()); });
 }
 
 void CategoryListDialog::add()

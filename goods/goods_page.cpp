@@ -106,14 +106,8 @@ GoodsPage::GoodsPage(QWidget* parent)
     connect(m_grid, &DataGrid::rowActivated, this, &GoodsPage::editItem);
     connect(remove, &QToolButton::clicked, this, &GoodsPage::deleteItem);
     connect(categories, &QToolButton::clicked, m_categories, &CategoryListDialog::showList);
-    connect(print, &QToolButton::clicked, this, [this] {
-        m_list->finish();
-        printList(this, m_grid, listTitle);
-    });
-    connect(exporting, &QToolButton::clicked, this, [this] {
-        m_list->finish();
-        exportList(this, m_grid, listTitle);
-    });
+    connect(print, &QToolButton::clicked, this, [this] { printList(this, m_grid, listTitle); });
+    connect(exporting, &QToolButton::clicked, this, [this] { exportList(this, m_grid, listTitle); });
 
     connect(labelPrint, &QToolButton::clicked, this, [this] { printLabels(false); });
     connect(labelPreview, &QToolButton::clicked, this, [this] { printLabels(true); });
@@ -161,7 +155,6 @@ void GoodsPage::editItem()
 
 void GoodsPage::printLabels(bool preview)
 {
-    m_list->finish();
     if (m_grid->rowCount() == 0) {
         messages::info(this, noRowsText);
         return;

@@ -1,16 +1,11 @@
 #include "goods/item_list_box.h"
 
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QHBoxLayout>
-#include <QScrollBar>
 #include <QSplitter>
-#include <QTableView>
-#include <QTimer>
 #include <QTreeWidget>
-
-#include <algorithm>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -48,95 +43,15 @@ void ItemListBox::rebuildTree()
 
 void ItemListBox::search(goods::SearchField field, const QString& text)
 {
-    start([field, text](int offset, int limit) { return goods::searchItems(field, text, offset, limit); });
+    showQuery(goods::searchItems(field, text));
 }
 
 void ItemListBox::showCategory(const QString& nodeText)
 {
-    start([nodeText](int offset, int limit) { return goods::itemsOfCategory(nodeText, offset, limit); });
+    showQuery(goods::itemsOfCategory(nodeText));
 }
 
-void ItemListBox::start(Fetch fetch)
+void ItemListBox::showQuery(const db::Query& query)
 {
-    ++m_generation;
-    m_fetch = std::move(fetch);
-    db::Table previous = std::exchange(m_table, {});
-    try {
-        m_table = m_fetch(0, firstRows);
-    } catch (const db::Error& e) {
-        messages::failure(this, e.message());
-    }
-    m_done = m_table.rowCount() < firstRows;
-    m_grid->setTable(m_table);
-    retire(std::move(previous.rows));
-    scheduleStep();
-}
-
-void ItemListBox::scheduleStep()
-{
-    if (m_done)
-        return;
-    // A newer search or category click makes the pending step of the older one do nothing.
-    QTimer::singleShot(0, this, [this, generation = m_generation] {
-        if (generation == m_generation && step())
-            scheduleStep();
-    });
-}
-
-// Appends the next stretch of rows, keeping the operator's row, sort order and scroll position.
-bool ItemListBox::step()
-{
-    if (m_done)
-        return false;
-    db::Table more;
-    try {
-        more = m_fetch(m_table.rowCount(), stepRows);
-    } catch (const db::Error& e) {
-        m_done = true;
-        messages::failure(this, e.message());
-        return false;
-    }
-    m_done = more.rowCount() < stepRows;
-    if (more.rowCount() == 0)
-        return false;
-    m_table.rows.append(more.rows);
-    const int row = m_grid->currentRow();
-    const int sortColumn = m_grid->sortColumn();
-    const bool descending = m_grid->sortDescending();
-    const int scrolled = m_grid->view()->verticalScrollBar()->value();
-    m_grid->setTable(m_table);
-    if (sortColumn >= 0) {
-        // The first title click sorts descending, the next one ascending.
-        m_grid->clickTitle(sortColumn);
-        if (!descending)
-            m_grid->clickTitle(sortColumn);
-    }
-    if (row >= 0)
-        m_grid->selectRow(row);
-    m_grid->view()->verticalScrollBar()->setValue(scrolled);
-    return !m_done;
-}
-
-void ItemListBox::retire(QList<QVariantList>&& rows)
-{
-    const bool draining = !m_retired.isEmpty();
-    if (m_retired.isEmpty())
-        m_retired = std::move(rows);
-    else
-        m_retired.append(std::move(rows));
-    if (draining || m_retired.isEmpty())
-        return;
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, timer] {
-        m_retired.resize(std::max<qsizetype>(0, m_retired.size() - stepRows));
-        if (m_retired.isEmpty())
-            timer->deleteLater();
-    });
-    timer->start(0);
-}
-
-void ItemListBox::finish()
-{
-    while (step()) {
-    }
+    guarded(this, [&] { m_grid->setQuery(query); });
 }

@@ -61,25 +61,21 @@ QString containsPattern(const QString& typed)
     return u"%"_s + escaped + u"%"_s;
 }
 
-db::Table searchItems(SearchField field, const QString& text, int offset, int limit)
+db::Query searchItems(SearchField field, const QString& text)
 {
     // Numbers and barcodes are kept in ASCII, so a code typed full-width finds them too.
     const QString typed = field == SearchField::Name ? text.trimmed() : text::halfWidth(text).trimmed();
-    return db::select(
-        u"select %1 from view_item where %2 like ? escape '\\' order by fid limit ? offset ?"_s.arg(
-            listColumns, columnOf(field)),
-        {containsPattern(typed), limit, offset});
+    return {u"select %1 from view_item where %2 like ? escape '\\' order by fid"_s.arg(listColumns,
+                                                                                       columnOf(field)),
+            {containsPattern(typed)}};
 }
 
-db::Table itemsOfCategory(const QString& nodeText, int offset, int limit)
+db::Query itemsOfCategory(const QString& nodeText)
 {
     const QString name = nodeText.trimmed();
     if (name == allCategories)
-        return db::select(u"select %1 from view_item order by fnumber limit ? offset ?"_s.arg(listColumns),
-                          {limit, offset});
-    return db::select(
-        u"select %1 from view_item where ftypename=? order by fnumber limit ? offset ?"_s.arg(listColumns),
-        {name, limit, offset});
+        return {u"select %1 from view_item order by fnumber"_s.arg(listColumns)};
+    return {u"select %1 from view_item where ftypename=? order by fnumber"_s.arg(listColumns), {name}};
 }
 
 QList<CategoryEntry> categories()

@@ -32,12 +32,11 @@ SearchField searchFieldOf(const QString& selectorText);
 QString containsPattern(const QString& typed);
 
 // Items whose searched column contains the trimmed text. An empty text lists every item that has a
-// value in that column, in the order they were entered. offset and limit read one stretch of the
-// list (limit -1: to the end), so a long list can be shown in steps.
-db::Table searchItems(SearchField field, const QString& text, int offset = 0, int limit = -1);
+// value in that column, in the order they were entered.
+db::Query searchItems(SearchField field, const QString& text);
 // The category tree's choice: every item for "所有类别", else the items of the categories with that
 // name; both ordered by item number.
-db::Table itemsOfCategory(const QString& nodeText, int offset = 0, int limit = -1);
+db::Query itemsOfCategory(const QString& nodeText);
 
 // Category names for the tree and the editor's list, in category id order, with their ids.
 struct CategoryEntry

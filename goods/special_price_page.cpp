@@ -87,7 +87,7 @@ bool SpecialPricePage::enter()
 void SpecialPricePage::search()
 {
     guarded(this, [&] {
-        m_grid->setTable(
+        m_grid->setQuery(
             goods::searchSpecialPrices(goods::searchFieldOf(m_field->currentText()), m_text->text()));
     });
 }

@@ -7,13 +7,13 @@ using namespace Qt::StringLiterals;
 
 namespace goods {
 
-db::Table searchSpecialPrices(SearchField field, const QString& text)
+db::Query searchSpecialPrices(SearchField field, const QString& text)
 {
     const QString column = field == SearchField::Name      ? u"fname"_s
                            : field == SearchField::Barcode ? u"fma"_s
                                                            : u"fnumber"_s;
-    return db::select(u"select * from view_itemtejia where %1 like ? escape '\\'"_s.arg(column),
-                      {containsPattern(text.trimmed())});
+    return {u"select * from view_itemtejia where %1 like ? escape '\\'"_s.arg(column),
+            {containsPattern(text.trimmed())}};
 }
 
 Outcome addSpecialPrice(qint64 itemId, double price, const QDate& first, const QDate& last)

@@ -14,7 +14,7 @@ inline const QString specialPriceNotPositiveText = QStringLiteral("输入不合�
 inline const QString specialPriceExistsText = QStringLiteral("该商品已经存在特价记录，不能再添加！");
 
 // Records whose item's searched column contains the trimmed text; no order is asked for.
-db::Table searchSpecialPrices(SearchField field, const QString& text);
+db::Query searchSpecialPrices(SearchField field, const QString& text);
 
 // itemId 0 means no item was chosen. The dates are stored as given, also in reverse order (such a
 // record never takes effect).

@@ -71,7 +71,7 @@ void LevelDialog::showLevels()
 
 void LevelDialog::reload()
 {
-    guarded(this, [&] { m_grid->setTable(members::levels()); });
+    guarded(this, [&] { m_grid->setQuery(members::levels()); });
 }
 
 bool LevelDialog::eventFilter(QObject* watched, QEvent* event)

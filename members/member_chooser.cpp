@@ -96,13 +96,13 @@ void MemberChooser::search()
     guarded(this, [&] {
         const auto field =
             m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-        m_grid->setTable(members::searchMembers(field, m_text->text()));
+        m_grid->setQuery(members::searchMembers(field, m_text->text()));
     });
 }
 
 void MemberChooser::showAll()
 {
-    guarded(this, [&] { m_grid->setTable(members::allMembers()); });
+    guarded(this, [&] { m_grid->setQuery(members::allMembers()); });
 }
 
 void MemberChooser::addMembers()

@@ -76,13 +76,13 @@ void MemberConsumptionPage::search()
     guarded(this, [&] {
         const auto field =
             m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-        m_grid->setTable(members::searchConsumption(field, m_text->text()));
+        m_grid->setQuery(members::searchConsumption(field, m_text->text()));
     });
 }
 
 void MemberConsumptionPage::showAll()
 {
-    guarded(this, [&] { m_grid->setTable(members::allConsumption()); });
+    guarded(this, [&] { m_grid->setQuery(members::allConsumption()); });
 }
 
 void MemberConsumptionPage::print()

@@ -45,15 +45,15 @@ qint64 countCards(const QString& number, qint64 exceptId = 0)
 
 } // namespace
 
-db::Table searchMembers(SearchField field, const QString& text)
+db::Query searchMembers(SearchField field, const QString& text)
 {
-    return db::select(u"select * from view_vip where %1 like ? escape '!'"_s.arg(searchColumn(field)),
-                      {containsPattern(text)});
+    return {u"select * from view_vip where %1 like ? escape '!'"_s.arg(searchColumn(field)),
+            {containsPattern(text)}};
 }
 
-db::Table allMembers()
+db::Query allMembers()
 {
-    return db::select(u"select * from view_vip order by fnumber"_s);
+    return {u"select * from view_vip order by fnumber"_s};
 }
 
 QStringList levelNames()
@@ -185,9 +185,9 @@ Outcome changeCard(const QString& oldNumber, const QString& newNumber)
     });
 }
 
-db::Table levels()
+db::Query levels()
 {
-    return db::select(u"select * from t_viptype order by fid"_s);
+    return {u"select * from t_viptype order by fid"_s};
 }
 
 std::optional<Level> level(qint64 id)
@@ -247,16 +247,16 @@ Outcome updateMemberLevels(qint64 levelId)
     return Outcome::done(updatedLevelsText.arg(target->name));
 }
 
-db::Table searchConsumption(SearchField field, const QString& text)
+db::Query searchConsumption(SearchField field, const QString& text)
 {
-    return db::select(u"select * from view_vip1 where %1 like ? escape '!' order by fallamt desc, fid"_s.arg(
-                          searchColumn(field)),
-                      {containsPattern(text)});
+    return {u"select * from view_vip1 where %1 like ? escape '!' order by fallamt desc, fid"_s.arg(
+                searchColumn(field)),
+            {containsPattern(text)}};
 }
 
-db::Table allConsumption()
+db::Query allConsumption()
 {
-    return db::select(u"select * from view_vip1 order by fallamt desc, fid"_s);
+    return {u"select * from view_vip1 order by fallamt desc, fid"_s};
 }
 
 } // namespace members

@@ -63,9 +63,9 @@ struct Member
 // because a card reader or scanner types ASCII.
 
 // Members whose card number or name contains the text (trimmed), from view_vip.
-db::Table searchMembers(SearchField field, const QString& text);
+db::Query searchMembers(SearchField field, const QString& text);
 // Every member, by card number, as the chooser's "全部" lists them.
-db::Table allMembers();
+db::Query allMembers();
 // The names of the levels in the order they were made, for the editor's level list.
 QStringList levelNames();
 // The member with this card number; its level name is empty when its level no longer exists.
@@ -86,7 +86,7 @@ struct Level
     double discount = 1;
 };
 
-db::Table levels();
+db::Query levels();
 std::optional<Level> level(qint64 id);
 // Checks the level (a name; a discount between 0.1 and 1, as a sale multiplies the price by it) and
 // writes it.
@@ -97,7 +97,7 @@ Outcome deleteLevel(qint64 id);
 Outcome updateMemberLevels(qint64 levelId);
 
 // The member consumption list, from view_vip1, ranked by total spending.
-db::Table searchConsumption(SearchField field, const QString& text);
-db::Table allConsumption();
+db::Query searchConsumption(SearchField field, const QString& text);
+db::Query allConsumption();
 
 } // namespace members

@@ -121,7 +121,7 @@ void MembersPage::search()
     guarded(this, [&] {
         const auto field =
             m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-        m_grid->setTable(members::searchMembers(field, m_text->text()));
+        m_grid->setQuery(members::searchMembers(field, m_text->text()));
     });
 }
 

@@ -81,34 +81,34 @@ public:
         }
     }
 
+    // Pages are laid out as the rows come, so a list is never held whole to be printed.
     int paint()
     {
-        const auto rowCount = m_report.rows.size();
-        qsizetype next = 0;
-        bool footerDone = m_report.footer.isEmpty();
-        int pages = 0;
-        do {
-            if (pages > 0 && !m_device->newPage())
-                return 0;
-            ++pages;
-            pageFrame();
-            double y = m_tableTop;
-            row(y, columnTitles(), RowKind::Titles);
-            y += m_rowHeight;
+        if (!startPage())
+            return 0;
+        bool failed = false;
+        const auto place = [&](const QStringList& texts, RowKind kind) {
             // A page always takes at least one row, so a page too small for the table still ends.
-            int onPage = 0;
-            while (next < rowCount && (y + m_rowHeight <= m_tableBottom || onPage == 0)) {
-                row(y, m_report.rows.at(next), RowKind::Data);
-                y += m_rowHeight;
-                ++next;
-                ++onPage;
+            if (m_onPage > 0 && m_y + m_rowHeight > m_tableBottom && !startPage()) {
+                failed = true;
+                return false;
             }
-            if (next == rowCount && !footerDone && (y + m_rowHeight <= m_tableBottom || onPage == 0)) {
-                row(y, m_report.footer, RowKind::Totals);
-                footerDone = true;
-            }
-        } while (next < rowCount || !footerDone);
-        return pages;
+            row(m_y, texts, kind);
+            m_y += m_rowHeight;
+            ++m_onPage;
+            return true;
+        };
+        const auto data = [&](const QStringList& texts) { return place(texts, RowKind::Data); };
+        if (m_report.rowSource) {
+            m_report.rowSource(data);
+        } else {
+            for (const QStringList& texts : m_report.rows)
+                if (!data(texts))
+                    break;
+        }
+        if (!failed && !m_report.footer.isEmpty())
+            place(m_report.footer, RowKind::Totals);
+        return failed ? 0 : m_pages;
     }
 
 private:
@@ -120,6 +120,19 @@ private:
     };
 
     double mm(double millimetres) const { return millimetres * m_dotsPerMm; }
+
+    bool startPage()
+    {
+        if (m_pages > 0 && !m_device->newPage())
+            return false;
+        ++m_pages;
+        pageFrame();
+        m_y = m_tableTop;
+        row(m_y, columnTitles(), RowKind::Titles);
+        m_y += m_rowHeight;
+        m_onPage = 0;
+        return true;
+    }
 
     QStringList columnTitles() const
     {
@@ -182,6 +195,9 @@ private:
     double m_tableBottom = 0;
     QList<double> m_columnLeft;
     QList<double> m_columnWidth;
+    int m_pages = 0;
+    int m_onPage = 0;
+    double m_y = 0;
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPagedPaintDevice;
 
 // A list on paper: the list's title centred at the top of every page, its column titles repeated at the top
@@ -26,6 +28,9 @@ struct GridReport
     QList<GridReportColumn> columns;
     // The texts of each row, one per column.
     QList<QStringList> rows;
+    // Hands over the rows one at a time, instead of rows, for lists too long to hold: calls visit with
+    // each row's texts in order until it returns false.
+    std::function<void(const std::function<bool(const QStringList&)>& visit)> rowSource;
     // The totals row; empty when the list shows none.
     QStringList footer;
     QString creditLine;

@@ -68,13 +68,11 @@ output::GridReport gridReportOf(const DataGrid* grid, const QString& title)
         report.columns << output::GridReportColumn{column.title, view->columnWidth(c),
                                                    !column.format.isEmpty()};
     }
-    const auto rowCount = grid->shownOrder().size();
-    for (int r = 0; r < rowCount; ++r) {
-        QStringList texts;
-        for (int c : std::as_const(shownColumns))
-            texts << grid->shownText(r, c);
-        report.rows << texts;
-    }
+    // The rows stream from the list as the pages are laid out: a long list is read once per
+    // rendering and never held whole.
+    report.rowSource = [grid, shownColumns](const std::function<bool(const QStringList&)>& visit) {
+        grid->forEachShownText(shownColumns, visit);
+    };
     if (grid->footerVisible()) {
         const QStringList totals = grid->footerTexts();
         for (int c : std::as_const(shownColumns))

@@ -145,11 +145,11 @@ void RecordsPage::searchAll()
     guarded(this, [&] { showDocuments(records::all()); });
 }
 
-void RecordsPage::showDocuments(const db::Table& table)
+void RecordsPage::showDocuments(const db::Query& query)
 {
     // A new list closes the lines until a document is picked.
     m_filling = true;
-    m_documents->setTable(table);
+    m_documents->setQuery(query);
     m_filling = false;
     m_lines->setTable({});
 }
@@ -159,7 +159,7 @@ void RecordsPage::showLinesOfCurrent()
     guarded(this, [&] {
         if (m_documents->currentRow() < 0)
             return;
-        m_lines->setTable(records::lines(m_documents->currentValue(u"fnumber"_s).toString()));
+        m_lines->setQuery(records::lines(m_documents->currentValue(u"fnumber"_s).toString()));
     });
 }
 

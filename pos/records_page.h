@@ -26,7 +26,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showDocuments(const db::Table& table);
+    void showDocuments(const db::Query& query);
     void showLinesOfCurrent();
     void deleteDocument();
     void reprint(bool small);

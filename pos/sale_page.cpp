@@ -143,7 +143,7 @@ SalePage::SalePage(QWidget* parent)
 
     m_grid->setObjectName(u"DBGridEh1"_s);
     m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 100},
-                        {u"fname"_s, u"名称"_s, 150},
+                        {u"fname"_s, u"名称"_s, 150, {}, false, {}, true},
                         {u"fkuanhao"_s, u"型号"_s, 70},
                         {u"fcolor"_s, u"颜色"_s, 60},
                         {u"fsize"_s, u"规格"_s, 60},

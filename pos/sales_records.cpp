@@ -25,25 +25,24 @@ SearchField searchFieldOf(const QString& choiceText)
     return SearchField::Number;
 }
 
-db::Table search(SearchField field, const QString& text, const QDate& from, const QDate& to)
+db::Query search(SearchField field, const QString& text, const QDate& from, const QDate& to)
 {
     const QString column = field == SearchField::Card     ? u"fvipnumber"_s
                            : field == SearchField::Worker ? u"fworker"_s
                                                           : u"fnumber"_s;
-    return db::select(
-        u"select * from view_sale where %1 like ? escape '\\' and fdate>=? and fdate<?"_s.arg(column) +
-            newestFirst,
-        {goods::containsPattern(text.trimmed()), db::dateText(from), db::dateText(to.addDays(1))});
+    return {u"select * from view_sale where %1 like ? escape '\\' and fdate>=? and fdate<?"_s.arg(column) +
+                newestFirst,
+            {goods::containsPattern(text.trimmed()), db::dateText(from), db::dateText(to.addDays(1))}};
 }
 
-db::Table all()
+db::Query all()
 {
-    return db::select(u"select * from view_sale"_s + newestFirst);
+    return {u"select * from view_sale"_s + newestFirst};
 }
 
-db::Table lines(const QString& documentNumber)
+db::Query lines(const QString& documentNumber)
 {
-    return db::select(u"select * from view_saleentry where fnumber=? order by fnumber"_s, {documentNumber});
+    return {u"select * from view_saleentry where fnumber=? order by fnumber"_s, {documentNumber}};
 }
 
 Outcome remove(const QString& documentNumber)

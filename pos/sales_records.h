@@ -29,11 +29,11 @@ SearchField searchFieldOf(const QString& choiceText);
 
 // Documents whose chosen field contains the text (trimmed) and whose date lies between the two days,
 // both included; newest first.
-db::Table search(SearchField field, const QString& text, const QDate& from, const QDate& to);
+db::Query search(SearchField field, const QString& text, const QDate& from, const QDate& to);
 // Every posted document, newest first.
-db::Table all();
+db::Query all();
 // The lines of one document.
-db::Table lines(const QString& documentNumber);
+db::Query lines(const QString& documentNumber);
 
 // Deletes the document and undoes what it did, in one transaction: its own lines, as stored, give their
 // quantities back to (or, for a return, take them again from) the stock, and the member loses the

@@ -1,5 +1,9 @@
 #include "db/query.h"
+#include "db/transaction.h"
+#include "output/grid_report.h"
+#include "output/list_output_dialog.h"
 #include "support/program.h"
+#include "support/temp_store.h"
 #include "widgets/data_grid.h"
 
 #include <QAbstractItemModelTester>
@@ -8,6 +12,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +37,80 @@ QStringList shownColumn(const DataGrid& grid, int column)
         out << grid.shownText(r, column);
     return out;
 }
+
+// A catalogue several times longer than what the grid reads when a list opens. Numbers run in a
+// scrambled order so that no column is sorted already; quantities and prices repeat, some are empty.
+constexpr int longListRows = 1500;
+
+struct Catalogue
+{
+    TempStore store;
+    Catalogue()
+    {
+        db::Transaction transaction;
+        for (int i = 0; i < longListRows; ++i) {
+            const int n = (i * 7919) % longListRows;
+            db::exec(u"insert into t_item(fnumber, fname, fqty, fsaleprice, fifji) values (?,?,?,?,?)"_s,
+                     {(n % 3 ? u"a%1"_s : u"B%1"_s).arg(n, 4, 10, QChar(u'0')), u"货品%1"_s.arg(n),
+                      double(n % 37), n % 11 ? 0.25 * (n % 53) : 0.0, n % 2});
+        }
+        transaction.commit();
+    }
+};
+
+const db::Query catalogueQuery{
+    u"select fid, fnumber, fname, fqty, nullif(fsaleprice, 0) as fsaleprice, fifji "
+    u"from t_item where fid>?"_s,
+    {0}};
+
+QList<GridColumn> catalogueColumns()
+{
+    return {{u"fnumber"_s, u"编号"_s},
+            {u"fqty"_s, u"数量"_s, 60, {}, true},
+            {u"fsaleprice"_s, u"售价"_s, 70, u"0.00"_s, true},
+            {u"fifji"_s, u"积分"_s, 50}};
+}
+
+// One field of every row, in the order the grid walks them.
+QVariantList walked(const DataGrid& grid, const QString& field)
+{
+    const int f = static_cast<int>(grid.fields().indexOf(field));
+    QVariantList values;
+    grid.forEachShownRow([&](const QVariantList& row) {
+        values << row.value(f);
+        return true;
+    });
+    return values;
+}
+
+// The database's order, recounted here: empty first, numbers by value, texts byte by byte.
+bool before(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    if (a.metaType().id() == QMetaType::QString)
+        return a.toString().toUtf8() < b.toString().toUtf8();
+    return a.toDouble() < b.toDouble();
+}
+
+QVariantList sortedColumn(const QString& field, bool descending)
+{
+    QVariantList values;
+    const db::Table all = db::select(catalogueQuery);
+    for (int r = 0; r < all.rowCount(); ++r)
+        values << all.value(r, field);
+    std::stable_sort(values.begin(), values.end(), before);
+    if (descending)
+        std::reverse(values.begin(), values.end());
+    return values;
+}
+
+void readToTheEnd(DataGrid& grid)
+{
+    QAbstractItemModel* model = grid.view()->model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+}
 } // namespace
 
 class DataGridTest : public QObject
@@ -44,11 +124,16 @@ private Q_SLOTS:
         grid.setColumns({{u"fnumber"_s, u"编号"_s},
                          {u"fname"_s, u"名称"_s},
                          {u"fqty"_s, u"数量"_s, 60, u"0"_s, true},
-                         {u"fallmoney"_s, u"金额"_s, 80, u"0.00"_s, true}});
-        grid.setTable(smallTable());
+                         {u"fallmoney"_s, u"金额"_s, 80, u"0.00"_s, true},
+                         {u"fqty"_s, u"件数"_s, 60, {}, true}});
+        db::Table table = smallTable();
+        table.rows[0][2] = 2.5;
+        grid.setTable(table);
         QVERIFY(grid.footerVisible());
         QCOMPARE(shownColumn(grid, 3), (QStringList{u"10.63"_s, u"3.00"_s, QString(), u"1234.50"_s}));
-        QCOMPARE(grid.footerTexts(), (QStringList{u"合    计"_s, QString(), u"16"_s, u"1248.13"_s}));
+        // A sum without a format shows plainly, as the quantity total under the cart does.
+        QCOMPARE(grid.footerTexts(),
+                 (QStringList{u"合    计"_s, QString(), u"17"_s, u"1248.13"_s, u"16.5"_s}));
         QCOMPARE(grid.view()->model()->headerData(1, Qt::Horizontal).toString(), u"名称"_s);
     }
 
@@ -72,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(shownColumn(grid, 0), (QStringList{u"B01"_s, u"A10"_s, u"A02"_s, u"A01"_s}));
         QCOMPARE(grid.sortColumn(), 0);
         QCOMPARE(grid.footerTexts(), footer);
-        QCOMPARE(grid.currentRow(), 3);
+        QCOMPARE(grid.currentRow(), 0); // B01 heads the list now
         QCOMPARE(grid.currentValue(u"fname"_s).toString(), u"洗发水"_s);
 
         // A click on the title itself runs the same cycle.
@@ -127,7 +212,186 @@ private Q_SLOTS:
         QCOMPARE(log.boxes.size(), 1);
         QCOMPARE(grid.currentValue(u"fnumber"_s).toString(), u"A01"_s);
     }
+
+    void longListSortsAndSumsEveryRow_data();
+    void longListSortsAndSumsEveryRow();
+    void selectedRowSurvivesSortAndRefresh();
+    void printAndExportWalkEveryRowInShownOrder();
+    void yesNoCellsShowCheckMarks();
+    void columnWidthsFitTheirTexts();
 };
+
+// Sorting and sums on a list longer than the rows read so far cover every row, in the database's
+// order, both while the list is partly read and once it has been read to its end.
+void DataGridTest::longListSortsAndSumsEveryRow_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("readWhole");
+    QTest::newRow("texts, partly read") << 0 << u"fnumber"_s << false;
+    QTest::newRow("numbers, partly read") << 1 << u"fqty"_s << false;
+    QTest::newRow("empty cells, partly read") << 2 << u"fsaleprice"_s << false;
+    QTest::newRow("texts, read whole") << 0 << u"fnumber"_s << true;
+    QTest::newRow("empty cells, read whole") << 2 << u"fsaleprice"_s << true;
+}
+
+void DataGridTest::longListSortsAndSumsEveryRow()
+{
+    QFETCH(int, column);
+    QFETCH(QString, field);
+    QFETCH(bool, readWhole);
+    Catalogue catalogue;
+    DataGrid grid;
+    QAbstractItemModelTester tester(grid.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.setColumns(catalogueColumns());
+    grid.setQuery(catalogueQuery);
+    QVERIFY(grid.view()->model()->rowCount() < longListRows); // read as shown, not all at once
+    QCOMPARE(grid.rowCount(), longListRows);
+    if (readWhole)
+        readToTheEnd(grid);
+
+    grid.clickTitle(column);
+    QVERIFY(grid.sortDescending());
+    QCOMPARE(walked(grid, field), sortedColumn(field, true));
+    grid.clickTitle(column);
+    QVERIFY(!grid.sortDescending());
+    QCOMPARE(walked(grid, field), sortedColumn(field, false));
+
+    double quantities = 0;
+    double prices = 0;
+    const db::Table all = db::select(catalogueQuery);
+    for (int r = 0; r < all.rowCount(); ++r) {
+        quantities += all.value(r, u"fqty"_s).toDouble();
+        prices += all.value(r, u"fsaleprice"_s).toDouble();
+    }
+    const QStringList footer = grid.footerTexts();
+    QCOMPARE(footer.value(1), QString::number(quantities));
+    QCOMPARE(footer.value(2), QString::number(prices, 'f', 2));
+}
+
+// The operator's row stays selected when a title click reorders the list and when the list is read
+// again; another query starts on its first row, unsorted.
+void DataGridTest::selectedRowSurvivesSortAndRefresh()
+{
+    Catalogue catalogue;
+    DataGrid grid;
+    QAbstractItemModelTester tester(grid.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.setColumns(catalogueColumns());
+    grid.setQuery(catalogueQuery);
+    grid.selectRow(700); // beyond the first rows read
+    QCOMPARE(grid.currentRow(), 700);
+    const QString chosen = grid.currentValue(u"fnumber"_s).toString();
+    const QVariant id = grid.currentValue(u"fid"_s);
+
+    grid.clickTitle(0);
+    QCOMPARE(grid.currentValue(u"fnumber"_s).toString(), chosen);
+    QCOMPARE(grid.shownText(grid.currentRow(), 0), chosen);
+    grid.clickTitle(1);
+    QCOMPARE(grid.currentValue(u"fnumber"_s).toString(), chosen);
+
+    // A refresh sees the change of the row it keeps.
+    db::exec(u"update t_item set fqty=fqty+1000 where fid=?"_s, {id});
+    grid.setQuery(catalogueQuery);
+    QCOMPARE(grid.sortColumn(), 1);
+    QVERIFY(grid.sortDescending());
+    QCOMPARE(grid.currentRow(), 0); // now the largest quantity
+    QCOMPARE(grid.currentValue(u"fnumber"_s).toString(), chosen);
+
+    // With its row gone, the cursor stays where it was.
+    db::exec(u"delete from t_item where fid=?"_s, {id});
+    grid.setQuery(catalogueQuery);
+    QCOMPARE(grid.currentRow(), 0);
+    QCOMPARE(grid.rowCount(), longListRows - 1);
+
+    grid.setQuery(db::Query{catalogueQuery.sql, {10}});
+    QCOMPARE(grid.sortColumn(), -1);
+    QCOMPARE(grid.currentRow(), 0);
+    QCOMPARE(grid.currentValue(u"fid"_s).toLongLong(), 11);
+}
+
+// Print and export walk every row once, in the order shown, whether or not the list was read to its
+// end; the printout shows yes/no as a tick, the export keeps the stored texts.
+void DataGridTest::printAndExportWalkEveryRowInShownOrder()
+{
+    Catalogue catalogue;
+    DataGrid grid;
+    grid.setColumns(catalogueColumns());
+    grid.setQuery(catalogueQuery);
+    grid.clickTitle(1);
+    grid.clickTitle(1);
+    const QVariantList expected = walked(grid, u"fnumber"_s);
+    QCOMPARE(expected.size(), longListRows);
+
+    for (bool readWhole : {false, true}) {
+        if (readWhole)
+            readToTheEnd(grid);
+        const output::GridReport report = gridReportOf(&grid, u"商品档案"_s);
+        QVERIFY(report.rowSource);
+        QVariantList printed;
+        QStringList ticks;
+        report.rowSource([&](const QStringList& texts) {
+            printed << texts.value(0);
+            ticks << texts.value(3);
+            return true;
+        });
+        QCOMPARE(printed, expected);
+        QCOMPARE(ticks.count(u"√"_s) + ticks.count(QString()), longListRows);
+        QVERIFY(ticks.contains(u"√"_s) && ticks.contains(QString()));
+        QCOMPARE(walked(grid, u"fnumber"_s), expected);
+        const QVariantList stored = walked(grid, u"fifji"_s);
+        QCOMPARE(stored.count(QVariant(u"True"_s)) + stored.count(QVariant(u"False"_s)), longListRows);
+        QCOMPARE(stored.count(QVariant(u"True"_s)), ticks.count(u"√"_s));
+    }
+}
+
+// Yes/no cells show a check box, ticked or not, in the middle of the cell.
+void DataGridTest::yesNoCellsShowCheckMarks()
+{
+    Catalogue catalogue;
+    DataGrid grid;
+    grid.setColumns(catalogueColumns());
+    grid.setQuery(db::Query{u"select fnumber, fifji from t_item where fid in (1, 2) order by fid"_s});
+    const QAbstractItemModel* model = grid.view()->model();
+    QCOMPARE(model->index(0, 3).data(Qt::DisplayRole), QVariant());
+    QCOMPARE(model->index(0, 3).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+    QCOMPARE(model->index(1, 3).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    QCOMPARE(grid.shownText(0, 3), QString());
+    QCOMPARE(grid.shownText(1, 3), u"√"_s);
+    QCOMPARE(grid.fieldKinds().value(1), db::FieldKind::YesNo);
+    grid.selectRow(1);
+    QCOMPARE(grid.currentValue(u"fifji"_s).toString(), u"True"_s);
+}
+
+// A column marked to stretch takes the width the others leave; a date with a time shows whole; the
+// operator's own widths stay.
+void DataGridTest::columnWidthsFitTheirTexts()
+{
+    DataGrid grid;
+    grid.setColumns({{u"fnumber"_s, u"编号"_s, 80},
+                     {u"fname"_s, u"名称"_s, 100, {}, false, {}, true},
+                     {u"fdate"_s, u"日期"_s, 40}});
+    db::Table table;
+    table.fields = {u"fnumber"_s, u"fname"_s, u"fdate"_s};
+    table.kinds = {db::FieldKind::Text, db::FieldKind::Text, db::FieldKind::Text};
+    table.rows = {{u"A01"_s, u"一个很长很长很长的商品名称"_s, u"2026-12-12 13:45:10"_s}};
+    grid.setTable(table);
+    grid.resize(800, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView* view = grid.view();
+    QCOMPARE(view->columnWidth(0), 80);
+    QVERIFY(view->columnWidth(2) >= view->fontMetrics().horizontalAdvance(u"2026-12-12 13:45:10"_s));
+    QCOMPARE(view->columnWidth(0) + view->columnWidth(1) + view->columnWidth(2), view->viewport()->width());
+    grid.resize(200, 300);
+    QTRY_COMPARE(view->columnWidth(1), 100); // never below its own width
+
+    // A width the operator dragged stays when the list is read again.
+    view->setColumnWidth(0, 120);
+    grid.setTable(table);
+    QCOMPARE(view->columnWidth(0), 120);
+}
 
 QTEST_MAIN(DataGridTest)
 #include "tst_data_grid.moc"

@@ -205,7 +205,8 @@ private Q_SLOTS:
         QVERIFY(goods::deleteCategory(drinks).ok);
         Item item = *goods::itemById(id);
         QCOMPARE(item.categoryId, drinks);
-        QCOMPARE(goods::itemsOfCategory(goods::allCategories).value(0, u"ftypename"_s).toString(), QString());
+        QCOMPARE(db::select(goods::itemsOfCategory(goods::allCategories)).value(0, u"ftypename"_s).toString(),
+                 QString());
         QCOMPARE(goods::saveItem(item, EditMode::Edit).message, goods::categoryMissingText);
     }
 
@@ -216,7 +217,8 @@ private Q_SLOTS:
         const qint64 second = addCategory(u"饮料"_s);
         const qint64 id = addItem(u"A01"_s, second);
         QCOMPARE(goods::itemById(id)->categoryId, second);
-        QCOMPARE(column(goods::itemsOfCategory(u" 饮料 "_s), u"fnumber"_s), QStringList{u"A01"_s});
+        QCOMPARE(column(db::select(goods::itemsOfCategory(u" 饮料 "_s)), u"fnumber"_s),
+                 QStringList{u"A01"_s});
     }
 
     void categoryTreeOrdersByNumberSearchFindsPlainText()
@@ -226,17 +228,19 @@ private Q_SLOTS:
         addItem(u"C3"_s, food, u"饼干"_s);
         addItem(u"A1"_s, 1, u"50%果汁"_s);
         addItem(u"B2"_s, food, u"O'Brien薯片"_s);
-        QCOMPARE(column(goods::itemsOfCategory(goods::allCategories), u"fnumber"_s),
+        QCOMPARE(column(db::select(goods::itemsOfCategory(goods::allCategories)), u"fnumber"_s),
                  (QStringList{u"A1"_s, u"B2"_s, u"C3"_s}));
-        QCOMPARE(column(goods::itemsOfCategory(u"食品"_s), u"fnumber"_s), (QStringList{u"B2"_s, u"C3"_s}));
-        QCOMPARE(column(goods::searchItems(goods::SearchField::Name, u" O'Brien "_s), u"fnumber"_s),
-                 QStringList{u"B2"_s});
-        QCOMPARE(column(goods::searchItems(goods::SearchField::Name, u"0%"_s), u"fnumber"_s),
+        QCOMPARE(column(db::select(goods::itemsOfCategory(u"食品"_s)), u"fnumber"_s),
+                 (QStringList{u"B2"_s, u"C3"_s}));
+        QCOMPARE(
+            column(db::select(goods::searchItems(goods::SearchField::Name, u" O'Brien "_s)), u"fnumber"_s),
+            QStringList{u"B2"_s});
+        QCOMPARE(column(db::select(goods::searchItems(goods::SearchField::Name, u"0%"_s)), u"fnumber"_s),
                  QStringList{u"A1"_s});
-        QCOMPARE(goods::searchItems(goods::SearchField::Name, u"_"_s).rowCount(), 0);
+        QCOMPARE(db::select(goods::searchItems(goods::SearchField::Name, u"_"_s)).rowCount(), 0);
         // An empty text lists the items that have something in the searched column.
-        QCOMPARE(goods::searchItems(goods::SearchField::Number, {}).rowCount(), 3);
-        QCOMPARE(goods::searchItems(goods::SearchField::Barcode, {}).rowCount(), 0);
+        QCOMPARE(db::select(goods::searchItems(goods::SearchField::Number, {})).rowCount(), 3);
+        QCOMPARE(db::select(goods::searchItems(goods::SearchField::Barcode, {})).rowCount(), 0);
     }
 
     void numberProposal_data()
@@ -300,7 +304,8 @@ private Q_SLOTS:
         QCOMPARE(id, 0);
         QCOMPARE(goods::saveCategory(id, u"日用品"_s).message, goods::savedText);
         QCOMPARE(goods::saveCategory(id, u"日用百货"_s).message, goods::savedText);
-        QCOMPARE(column(goods::categoryList(), u"fname"_s), (QStringList{u"默认类别"_s, u"日用百货"_s}));
+        QCOMPARE(column(db::select(goods::categoryList()), u"fname"_s),
+                 (QStringList{u"默认类别"_s, u"日用百货"_s}));
     }
 
     void specialPriceRefusals_data()
@@ -333,7 +338,7 @@ private Q_SLOTS:
         TempStore store;
         const qint64 id = addItem(u"A'01"_s);
         QVERIFY(goods::addSpecialPrice(id, 7.5, QDate(2024, 5, 10), QDate(2024, 5, 1)).ok);
-        const db::Table list = goods::searchSpecialPrices(goods::SearchField::Number, u"A'0"_s);
+        const db::Table list = db::select(goods::searchSpecialPrices(goods::SearchField::Number, u"A'0"_s));
         QCOMPARE(list.rowCount(), 1);
         QCOMPARE(list.value(0, u"ftejia"_s).toDouble(), 7.5);
         QCOMPARE(list.value(0, u"fdate1"_s).toString(), u"2024-05-10"_s);

@@ -54,10 +54,10 @@ class GoodsScreensTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void longListComesInStepsKeepingSortAndTotals()
+    void longListSortsAndSumsEveryItem()
     {
         TempStore store;
-        const int items = ItemListBox::firstRows + 700;
+        const int items = 1200; // more than the grid reads when a list opens
         {
             db::Transaction transaction;
             for (int i = 0; i < items; ++i)
@@ -68,29 +68,18 @@ private Q_SLOTS:
         ItemListBox list(u"DBGridEh8"_s,
                          {{u"fnumber"_s, u"商品编号"_s, 90}, {u"fqty"_s, u"库存数量"_s, 70, {}, true}});
         list.search(goods::SearchField::Number, {});
-        QCOMPARE(list.grid()->rowCount(), ItemListBox::firstRows);
-        QVERIFY(list.filling());
-        list.grid()->clickTitle(0);
-        list.grid()->selectRow(3);
-        QTRY_VERIFY(!list.filling());
         QCOMPARE(list.grid()->rowCount(), items);
+        list.grid()->selectRow(3);
+        list.grid()->clickTitle(0);
         QCOMPARE(list.grid()->shownText(0, 0), u"N%1"_s.arg(items - 1, 5, 10, QChar(u'0')));
         QVERIFY(list.grid()->sortDescending());
-        QCOMPARE(list.grid()->currentRow(), 3);
-        QCOMPARE(list.grid()->footerTexts().value(1).toDouble(), 2.0 * items);
+        QCOMPARE(list.grid()->currentValue(u"fnumber"_s).toString(), u"N00003"_s);
+        QCOMPARE(list.grid()->footerTexts().value(1), QString::number(2 * items));
 
-        // A category click while a search is still filling shows only the category's items.
-        list.search(goods::SearchField::Number, {});
+        // A category click shows only the category's items, in item number order.
         list.showCategory(u"默认类别"_s);
-        QTRY_VERIFY(!list.filling());
         QCOMPARE(list.grid()->rowCount(), items / 2);
         QCOMPARE(list.grid()->shownText(0, 0), u"N00001"_s);
-
-        // Printing and export read the rest at once.
-        list.search(goods::SearchField::Name, u"货"_s);
-        list.finish();
-        QVERIFY(!list.filling());
-        QCOMPARE(list.grid()->rowCount(), items);
     }
 
     // An edit writes back exactly what the operator did not touch; the stock is never rewritten; a long
@@ -193,7 +182,7 @@ private Q_SLOTS:
         child<QToolButton>(page, u"SpeedButton42"_s)->click();
         QCOMPARE(seen, (QStringList{saved, u"您输入的商品编号中已经存在，请重新输入！"_s}));
         QCOMPARE(numbersShown(grid), (QStringList{u"A01"_s, u"2B7"_s}));
-        QCOMPARE(grid->footerTexts().value(6), u"5.00"_s);
+        QCOMPARE(grid->footerTexts().value(6), u"5"_s);
         screenshot(program.mainWindow(), u"goods_tab"_s);
 
         // Editing by double-click closes the editor after the save.

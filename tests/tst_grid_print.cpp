@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(!text.contains(u"备注"_s));
         // The totals row comes after the last row.
         const QRegularExpressionMatch totals =
-            QRegularExpression(totalsCaption + u"\\s+6.50\\s+1270.00"_s).match(text);
+            QRegularExpression(totalsCaption + u"\\s+6.5\\s+1270.00"_s).match(text);
         QVERIFY(totals.hasMatch());
         QVERIFY(totals.capturedStart() > previous);
     }
@@ -168,7 +168,7 @@ private Q_SLOTS:
         }
         QVERIFY(onFirst > 0 && onFirst < 60);
         QVERIFY(!pages.at(0).contains(QRegularExpression(totalsCaption)));
-        QVERIFY(pages.at(1).contains(QRegularExpression(totalsCaption + u"\\s+60.00\\s+3660.00"_s)));
+        QVERIFY(pages.at(1).contains(QRegularExpression(totalsCaption + u"\\s+60\\s+3660.00"_s)));
     }
 
     void pageTurnsSidewaysOnlyForWideLists_data()

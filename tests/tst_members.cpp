@@ -177,10 +177,10 @@ private Q_SLOTS:
         addMember(u"V002"_s, u"O'Neil"_s);
         addMember(u"V003"_s, u"a_b"_s);
         addMember(u"A%1"_s, u"赵六"_s);
-        const db::Table found = members::searchMembers(SearchField(field), text);
+        const db::Table found = db::select(members::searchMembers(SearchField(field), text));
         QCOMPARE(column(found, u"fnumber"_s), cards);
         QVERIFY(found.columnOf(u"ftypename"_s) >= 0);
-        QCOMPARE(column(members::allMembers(), u"fnumber"_s),
+        QCOMPARE(column(db::select(members::allMembers()), u"fnumber"_s),
                  (QStringList{u"A%1"_s, u"V001"_s, u"V002"_s, u"V003"_s}));
     }
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
         addMember(u"V001"_s, u"王五"_s);
         addMember(u"V'2"_s, u"赵六"_s);
         QVERIFY(members::deleteMember(u"V'2"_s).ok);
-        QCOMPARE(column(members::allMembers(), u"fnumber"_s), QStringList{u"V001"_s});
+        QCOMPARE(column(db::select(members::allMembers()), u"fnumber"_s), QStringList{u"V001"_s});
     }
 
     void changeCard_data()
@@ -301,12 +301,13 @@ private Q_SLOTS:
         addMember(u"V001"_s, u"王五"_s, 0, 1, 0, 10);
         addMember(u"V002"_s, u"赵六"_s, 0, 1, 0, 300.5);
         addMember(u"V003"_s, u"王七"_s, 0, 1, 0, 25);
-        QCOMPARE(column(members::allConsumption(), u"fnumber"_s),
+        QCOMPARE(column(db::select(members::allConsumption()), u"fnumber"_s),
                  (QStringList{u"V002"_s, u"V003"_s, u"V001"_s}));
-        QCOMPARE(column(members::searchConsumption(SearchField::Name, u"王"_s), u"fnumber"_s),
+        QCOMPARE(column(db::select(members::searchConsumption(SearchField::Name, u"王"_s)), u"fnumber"_s),
                  (QStringList{u"V003"_s, u"V001"_s}));
-        QCOMPARE(column(members::searchConsumption(SearchField::CardNumber, u"2"_s), u"ftypename"_s),
-                 QStringList{u"普通会员"_s});
+        QCOMPARE(
+            column(db::select(members::searchConsumption(SearchField::CardNumber, u"2"_s)), u"ftypename"_s),
+            QStringList{u"普通会员"_s});
     }
 };
 

@@ -65,8 +65,9 @@ void doubleClickRow(DataGrid* grid, int shownRow)
 
 void selectCard(DataGrid* grid, const QString& card)
 {
-    for (int r = 0; r < grid->table().rowCount(); ++r)
-        if (grid->table().value(r, u"fnumber"_s).toString() == card)
+    const db::Table rows = grid->table(); // in the order shown
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.value(r, u"fnumber"_s).toString() == card)
             grid->selectRow(r);
 }
 
@@ -483,7 +484,7 @@ private Q_SLOTS:
         QCOMPARE(db::scalar(u"select fsex from t_vip where fnumber = 'V009'"_s).toString(), u"男性"_s);
 
         f.program.log().clear();
-        chooser.grid()->setTable(members::searchMembers(members::SearchField::CardNumber, u"none"_s));
+        chooser.grid()->setQuery(members::searchMembers(members::SearchField::CardNumber, u"none"_s));
         chooser.setMode(MemberChooser::saleMode);
         chooser.chooseCurrent();
         QCOMPARE(f.program.log().texts(), QStringList{u"没有显示的记录！"_s});

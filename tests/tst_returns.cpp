@@ -279,8 +279,8 @@ private Q_SLOTS:
         QCOMPARE(returns::lineCount(), 0);
 
         // The records list shows it with its number and negative totals.
-        const db::Table listed =
-            records::search(records::SearchField::Number, u"TH"_s, QDate(2026, 12, 12), QDate(2026, 12, 12));
+        const db::Table listed = db::select(
+            records::search(records::SearchField::Number, u"TH"_s, QDate(2026, 12, 12), QDate(2026, 12, 12)));
         QCOMPARE(listed.rowCount(), 1);
         QCOMPARE(listed.value(0, u"fnumber"_s).toString(), returnNumber);
         QCOMPARE(listed.value(0, u"fallmoney"_s).toDouble(), -73.0);
@@ -325,7 +325,7 @@ private Q_SLOTS:
         auto* grid = child<DataGrid>(c.page, u"DBGridEh2"_s);
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->footerTexts().value(0), u"合    计"_s);
-        QCOMPARE(grid->footerTexts().value(5), u"-3.00"_s);
+        QCOMPARE(grid->footerTexts().value(5), u"-3"_s);
         QCOMPARE(grid->footerTexts().value(7), u"-37.50"_s);
 
         // The first line becomes two units at 8.
@@ -344,7 +344,7 @@ private Q_SLOTS:
         });
         click(c.page, u"SpeedButton100"_s);
         QCOMPARE(c.program.log().last(), cart::quantityBelowOneText);
-        QCOMPARE(grid->footerTexts().value(5), u"-4.00"_s);
+        QCOMPARE(grid->footerTexts().value(5), u"-4"_s);
         QCOMPARE(grid->footerTexts().value(7), u"-41.00"_s);
         child<NumberField>(c.page, u"bsSkinNumericEdit2"_s)->setValue(20);
         screenshot(c.program.mainWindow(), u"return-page"_s);

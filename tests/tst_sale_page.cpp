@@ -50,9 +50,9 @@ void typeAndEnter(QWidget* root, const QString& name, const QString& text)
 void doubleClickRow(DataGrid* grid, const QString& field, const QString& value)
 {
     int shown = -1;
-    const QList<int> order = grid->shownOrder();
-    for (int i = 0; i < order.size(); ++i)
-        if (grid->table().value(order.at(i), field).toString() == value)
+    const db::Table rows = grid->table(); // in the order shown
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.value(i, field).toString() == value)
             shown = i;
     QVERIFY2(shown >= 0, qPrintable(value));
     QTableView* view = grid->view();

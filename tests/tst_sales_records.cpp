@@ -198,16 +198,17 @@ private Q_SLOTS:
         QFETCH(QDate, to);
         QFETCH(QStringList, numbers);
         Books books;
-        QCOMPARE(numbersOf(records::search(records::searchFieldOf(choice), text, from, to)), numbers);
+        QCOMPARE(numbersOf(db::select(records::search(records::searchFieldOf(choice), text, from, to))),
+                 numbers);
     }
 
     void allListsEveryDocumentNewestFirst()
     {
         Books books;
-        QCOMPARE(numbersOf(records::all()),
+        QCOMPARE(numbersOf(db::select(records::all())),
                  (QStringList{u"TH261212130000"_s, u"XS261212100000"_s, u"XS261212080000"_s,
                               u"XS261211090000"_s, u"XS261210090000"_s}));
-        const db::Table first = records::all();
+        const db::Table first = db::select(records::all());
         QCOMPARE(first.value(0, u"fvipnumber"_s).toString(), u"V088"_s);
         QCOMPARE(first.value(0, u"fvalue"_s).toDouble(), 200.0);
     }
@@ -215,13 +216,13 @@ private Q_SLOTS:
     void linesOfOneDocument()
     {
         Books books;
-        const db::Table lines = records::lines(u"XS261212100000"_s);
+        const db::Table lines = db::select(records::lines(u"XS261212100000"_s));
         QCOMPARE(lines.rowCount(), 3);
         QStringList items;
         for (int row = 0; row < lines.rowCount(); ++row)
             items << lines.value(row, u"fitemnumber"_s).toString();
         QCOMPARE(items, (QStringList{u"A01"_s, u"B02"_s, u"A01"_s}));
-        QCOMPARE(records::lines(u"XS2612"_s).rowCount(), 0);
+        QCOMPARE(db::select(records::lines(u"XS2612"_s)).rowCount(), 0);
     }
 
     void deleteReverses_data()
@@ -379,8 +380,10 @@ private Q_SLOTS:
         QCOMPARE(valueOf(u"select count(*) from t_sale"_s), double(summary.documents));
         QCOMPARE(valueOf(u"select count(*) from t_item"_s), 50.0);
         QCOMPARE(valueOf(u"select count(*) from t_vip"_s), 20.0);
-        QCOMPARE(records::search(records::SearchField::Number, {}, lastDay, lastDay).rowCount(), 30);
-        QCOMPARE(records::search(records::SearchField::Number, {}, lastDay.addYears(-1), lastDay.addDays(-1))
+        QCOMPARE(db::select(records::search(records::SearchField::Number, {}, lastDay, lastDay)).rowCount(),
+                 30);
+        QCOMPARE(db::select(records::search(records::SearchField::Number, {}, lastDay.addYears(-1),
+                                            lastDay.addDays(-1)))
                      .rowCount(),
                  int(summary.documents) - 30);
         // Every header carries the sums of its lines, and every line an existing item.

@@ -1,18 +1,31 @@
 #include "widgets/data_grid.h"
 
+#include "db/cursor.h"
 #include "db/text_format.h"
 #include "widgets/messages.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,66 +33,440 @@ namespace {
 
 const QColor cellLineColor(0, 128, 192);
 const QString footerCaption = u"合    计"_s;
+const QString yesMark = u"√"_s;
+
+// Rows read when a list opens, and the least read when the operator scrolls past them; later reads
+// grow with the list (up to maxReadRows), so scrolling to the end of a long list takes a few dozen
+// reads instead of thousands.
+constexpr int firstReadRows = 256;
+constexpr int maxReadRows = 32768;
 
 bool isNumericFormat(const QString& format)
 {
     return !format.isEmpty();
 }
 
-} // namespace
-
-// The rows of a db::Table arranged by the grid's columns; the edit role carries the raw value for sorting.
-class TableModel : public QAbstractTableModel
+// Rows packed column by column: a type byte and eight bytes per cell, texts as UTF-8 in large blocks.
+// A goods row takes about a fifth of what a list of QVariants would.
+class RowStore
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    enum Type : quint8
+    {
+        Null,
+        Integer,
+        Floating,
+        Text
+    };
+
+    void clear(int columns)
+    {
+        m_columns = columns;
+        m_rows = 0;
+        m_types.clear();
+        m_cells.clear();
+        m_blocks.clear();
+        m_blockUsed = blockSize;
+    }
+    int size() const { return m_rows; }
+    int columns() const { return m_columns; }
+
+    void append(const db::Cursor& cursor)
+    {
+        for (int c = 0; c < m_columns; ++c) {
+            switch (cursor.cell(c)) {
+            case db::Cursor::Cell::Null:
+                push(Null, 0);
+                break;
+            case db::Cursor::Cell::Integer:
+                push(Integer, static_cast<quint64>(cursor.integer(c)));
+                break;
+            case db::Cursor::Cell::Floating:
+                push(Floating, std::bit_cast<quint64>(cursor.floating(c)));
+                break;
+            case db::Cursor::Cell::Text:
+                push(Text, keep(cursor.utf8(c)));
+                break;
+            }
+        }
+        ++m_rows;
+    }
+    void append(const QVariantList& row)
+    {
+        for (int c = 0; c < m_columns; ++c) {
+            const QVariant value = row.value(c);
+            if (value.isNull()) {
+                push(Null, 0);
+                continue;
+            }
+            switch (value.metaType().id()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                push(Integer, static_cast<quint64>(value.toLongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                push(Floating, std::bit_cast<quint64>(value.toDouble()));
+                break;
+            default:
+                push(Text, keep(value.toString().toUtf8()));
+            }
+        }
+        ++m_rows;
+    }
+
+    Type type(int row, int column) const { return static_cast<Type>(m_types[at(row, column)]); }
+    qint64 integer(int row, int column) const { return static_cast<qint64>(m_cells[at(row, column)]); }
+    double floating(int row, int column) const { return std::bit_cast<double>(m_cells[at(row, column)]); }
+    QByteArrayView text(int row, int column) const
+    {
+        const quint64 ref = m_cells[at(row, column)];
+        const auto block = static_cast<size_t>(ref >> 44);
+        const auto offset = static_cast<qsizetype>((ref >> 22) & lengthMask);
+        return QByteArrayView(m_blocks[block].get() + offset, static_cast<qsizetype>(ref & lengthMask));
+    }
+    double number(int row, int column) const
+    {
+        switch (type(row, column)) {
+        case Integer:
+            return static_cast<double>(integer(row, column));
+        case Floating:
+            return floating(row, column);
+        case Text:
+            return text(row, column).toByteArray().toDouble();
+        default:
+            return 0;
+        }
+    }
+    QVariant value(int row, int column) const
+    {
+        switch (type(row, column)) {
+        case Integer:
+            return QVariant(static_cast<qlonglong>(integer(row, column)));
+        case Floating:
+            return QVariant(floating(row, column));
+        case Text:
+            return QVariant(QString::fromUtf8(text(row, column)));
+        default:
+            return {};
+        }
+    }
+
+    // The database's order: empty cells, then numbers by value, then texts byte by byte.
+    static int compare(const RowStore& a, int rowA, const RowStore& b, int rowB, int column)
+    {
+        const Type ta = a.type(rowA, column);
+        const Type tb = b.type(rowB, column);
+        const int rankA = ta == Null ? 0 : ta == Text ? 2 : 1;
+        const int rankB = tb == Null ? 0 : tb == Text ? 2 : 1;
+        if (rankA != rankB)
+            return rankA < rankB ? -1 : 1;
+        if (rankA == 0)
+            return 0;
+        if (rankA == 2) {
+            const QByteArrayView x = a.text(rowA, column);
+            const QByteArrayView y = b.text(rowB, column);
+            const int common =
+                std::memcmp(x.data(), y.data(), static_cast<size_t>(std::min(x.size(), y.size())));
+            if (common != 0)
+                return common;
+            return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+        }
+        if (ta == Integer && tb == Integer) {
+            const qint64 x = a.integer(rowA, column);
+            const qint64 y = b.integer(rowB, column);
+            return x == y ? 0 : x < y ? -1 : 1;
+        }
+        const double x = a.number(rowA, column);
+        const double y = b.number(rowB, column);
+        return x == y ? 0 : x < y ? -1 : 1;
+    }
+
+private:
+    static constexpr qsizetype blockSize = qsizetype(1) << 22;
+    static constexpr quint64 lengthMask = (quint64(1) << 22) - 1;
+
+    size_t at(int row, int column) const { return static_cast<size_t>(row) * m_columns + column; }
+    void push(Type type, quint64 cell)
+    {
+        m_types.push_back(type);
+        m_cells.push_back(cell);
+    }
+    // Copies a text into the current block (a new one when it is full) and returns its reference:
+    // block, offset and length. A cell keeps at most 4 MB of text, far beyond anything a list shows.
+    quint64 keep(QByteArrayView bytes)
+    {
+        const qsizetype length = std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(lengthMask));
+        if (m_blockUsed + length > blockSize) {
+            m_blocks.push_back(std::make_unique<char[]>(static_cast<size_t>(blockSize)));
+            m_blockUsed = 0;
+        }
+        std::memcpy(m_blocks.back().get() + m_blockUsed, bytes.data(), static_cast<size_t>(length));
+        const quint64 ref = (static_cast<quint64>(m_blocks.size() - 1) << 44) |
+                            (static_cast<quint64>(m_blockUsed) << 22) | static_cast<quint64>(length);
+        m_blockUsed += length;
+        return ref;
+    }
+
+    int m_columns = 0;
+    int m_rows = 0;
+    std::deque<quint8> m_types;
+    std::deque<quint64> m_cells;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    qsizetype m_blockUsed = blockSize;
+};
+
+// A text such as "2024-05-01 13:45:10": a column holding these is widened to show them whole.
+bool isDateTime(const QString& text)
+{
+    static const QRegularExpression pattern(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}(:\\d{2})?$"_s);
+    return text.size() >= 16 && pattern.match(text).hasMatch();
+}
+
+// What a cell shows of a stored value: its display format applied, a yes/no value a tick or nothing.
+QString cellText(const QVariant& value, const GridColumn& column, bool yesNo)
+{
+    if (yesNo)
+        return value.toString() == u"True"_s ? yesMark : QString();
+    return text::masked(value, column.format);
+}
+
+} // namespace
+
+// The rows of a query or of a table in memory, arranged by the grid's columns. A query's rows are
+// read as the view asks for them; the edit role carries the stored value.
+class GridModel : public QAbstractTableModel
+{
+public:
+    explicit GridModel(DataGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
     void setColumns(const QList<GridColumn>& columns)
     {
-        beginResetModel();
+        beginReset();
         m_columns = columns;
         mapColumns();
-        endResetModel();
-    }
-    void setTable(const db::Table& table)
-    {
-        beginResetModel();
-        m_table = table;
-        mapColumns();
-        endResetModel();
-    }
-    const db::Table& table() const { return m_table; }
-    QVariant raw(int row, int column) const
-    {
-        const int source = m_sourceColumn.value(column, -1);
-        return source < 0 ? QVariant() : m_table.rows.at(row).at(source);
-    }
-    double sum(int column) const
-    {
-        double total = 0;
-        for (int r = 0; r < m_table.rowCount(); ++r)
-            total += raw(r, column).toDouble();
-        return total;
+        endReset();
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override
+    // Opens the query in the given order ("" for its own), reading the first rows.
+    void open(const db::Query& query, const QString& orderBy)
     {
-        return parent.isValid() ? 0 : m_table.rowCount();
+        auto cursor = std::make_unique<db::Cursor>(
+            orderBy.isEmpty()
+                ? query
+                : db::Query{u"select * from ("_s + query.sql + u") order by "_s + orderBy, query.params});
+        beginReset();
+        m_query = query;
+        m_cursor = std::move(cursor);
+        m_orderBy = orderBy;
+        m_fields = m_cursor->fields();
+        m_kinds = m_cursor->kinds();
+        m_store.clear(static_cast<int>(m_fields.size()));
+        m_order.clear();
+        m_shown = 0;
+        m_sums.reset();
+        m_count.reset();
+        mapColumns();
+        read(firstReadRows, false);
+        endReset();
     }
+
+    void setTable(const db::Table& table)
+    {
+        beginReset();
+        m_query.reset();
+        m_cursor.reset();
+        m_orderBy.clear();
+        m_fields = table.fields;
+        m_kinds = table.kinds;
+        m_store.clear(static_cast<int>(m_fields.size()));
+        for (const QVariantList& row : table.rows)
+            m_store.append(row);
+        m_order.clear();
+        m_shown = m_store.size();
+        m_sums.reset();
+        m_count.reset();
+        mapColumns();
+        endReset();
+    }
+
+    // Orders the rows held by a column, keeping rows that tie in the order they came.
+    void sortHeld(int column, bool descending)
+    {
+        const int field = m_fieldOfColumn.value(column, -1);
+        beginReset();
+        m_order.resize(m_store.size());
+        std::iota(m_order.begin(), m_order.end(), 0);
+        if (field >= 0) {
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+                const int order = RowStore::compare(m_store, a, m_store, b, field);
+                return descending ? order > 0 : order < 0;
+            });
+        }
+        endReset();
+    }
+
+    const std::optional<db::Query>& query() const { return m_query; }
+    const QString& orderBy() const { return m_orderBy; }
+    bool complete() const { return !m_cursor; }
+    const QStringList& fields() const { return m_fields; }
+    const QList<db::FieldKind>& kinds() const { return m_kinds; }
+    int fieldOfColumn(int column) const { return m_fieldOfColumn.value(column, -1); }
+    const RowStore& store() const { return m_store; }
+    int storedRow(int shownRow) const { return m_order.isEmpty() ? shownRow : m_order.at(shownRow); }
+    int shownRowOf(int storedRow) const
+    {
+        return m_order.isEmpty() ? storedRow : static_cast<int>(m_order.indexOf(storedRow));
+    }
+
+    // Reads on until the row at a shown position is held; false when the list is shorter.
+    bool reach(int shownRow)
+    {
+        while (shownRow >= m_shown && !complete())
+            read(std::clamp(m_shown, firstReadRows, maxReadRows), true);
+        return shownRow >= 0 && shownRow < m_shown;
+    }
+    bool isYesNo(int column) const
+    {
+        const int field = fieldOfColumn(column);
+        return field >= 0 && m_kinds.value(field) == db::FieldKind::YesNo;
+    }
+    bool yes(int storedRow, int field) const
+    {
+        switch (m_store.type(storedRow, field)) {
+        case RowStore::Integer:
+        case RowStore::Floating:
+            return m_store.number(storedRow, field) != 0;
+        case RowStore::Text: {
+            const QByteArray text = m_store.text(storedRow, field).toByteArray().trimmed();
+            return text == "1" || text.compare("true", Qt::CaseInsensitive) == 0;
+        }
+        default:
+            return false;
+        }
+    }
+    // The value as db::select gives it: yes/no as "True"/"False".
+    QVariant value(int storedRow, int field) const
+    {
+        if (m_kinds.value(field) == db::FieldKind::YesNo && m_store.type(storedRow, field) != RowStore::Null)
+            return yes(storedRow, field) ? u"True"_s : u"False"_s;
+        return m_store.value(storedRow, field);
+    }
+    QString text(int shownRow, int column) const
+    {
+        const int field = fieldOfColumn(column);
+        if (field < 0 || shownRow < 0 || shownRow >= m_shown)
+            return {};
+        const int row = storedRow(shownRow);
+        return cellText(value(row, field), m_columns.at(column), isYesNo(column));
+    }
+
+    // Footer sums, all rows: held rows add up here, a list still being read asks the database.
+    std::optional<QList<double>> sums(bool compute)
+    {
+        if (!m_sums && complete()) {
+            QList<double> totals;
+            for (int c = 0; c < m_columns.size(); ++c) {
+                double total = 0;
+                const int field = fieldOfColumn(c);
+                if (m_columns.at(c).sum && field >= 0)
+                    for (int r = 0; r < m_store.size(); ++r)
+                        total += m_store.number(r, field);
+                totals << total;
+            }
+            m_sums = totals;
+        }
+        if (!m_sums && compute && m_query) {
+            QStringList terms;
+            QList<int> summed;
+            for (int c = 0; c < m_columns.size(); ++c) {
+                if (m_columns.at(c).sum && fieldOfColumn(c) >= 0) {
+                    terms << u"total(%1)"_s.arg(quoted(m_columns.at(c).field));
+                    summed << c;
+                }
+            }
+            QList<double> totals(m_columns.size(), 0.0);
+            if (!terms.isEmpty()) {
+                db::Cursor cursor(
+                    db::Query{u"select "_s + terms.join(u", "_s) + u" from ("_s + m_query->sql + u")"_s,
+                              m_query->params});
+                if (cursor.next())
+                    for (int i = 0; i < summed.size(); ++i)
+                        totals[summed.at(i)] = cursor.floating(i);
+            }
+            m_sums = totals;
+        }
+        return m_sums;
+    }
+
+    int count()
+    {
+        if (complete())
+            return m_shown;
+        if (!m_count) {
+            db::Cursor cursor(
+                db::Query{u"select count(*) from ("_s + m_query->sql + u")"_s, m_query->params});
+            m_count = cursor.next() ? static_cast<int>(cursor.integer(0)) : 0;
+        }
+        return *m_count;
+    }
+
+    void beginReset()
+    {
+        m_announcing = true;
+        beginResetModel();
+    }
+    void endReset()
+    {
+        endResetModel();
+        m_announcing = false;
+    }
+
+    static QString quoted(const QString& field)
+    {
+        return u"\""_s + QString(field).replace(u"\""_s, u"\"\""_s) + u"\""_s;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
     }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && !complete(); }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (parent.isValid() || complete())
+            return;
+        // Listeners still handling a reset or new rows must not see more rows arrive in the middle of it.
+        if (m_announcing) {
+            QTimer::singleShot(0, this, [this] { fetchMore({}); });
+            return;
+        }
+        read(std::clamp(m_shown, firstReadRows, maxReadRows), true);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid())
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
             return {};
         const GridColumn& column = m_columns.at(index.column());
+        const int field = fieldOfColumn(index.column());
         switch (role) {
         case Qt::DisplayRole:
-            return text::masked(raw(index.row(), index.column()), column.format);
+            return isYesNo(index.column()) ? QVariant() : QVariant(text(index.row(), index.column()));
         case Qt::EditRole:
-            return raw(index.row(), index.column());
+            return field < 0 ? QVariant() : value(storedRow(index.row()), field);
+        case Qt::CheckStateRole:
+            if (!isYesNo(index.column()))
+                return {};
+            return yes(storedRow(index.row()), field) ? Qt::Checked : Qt::Unchecked;
         case Qt::BackgroundRole:
             return column.background.isValid() ? QVariant(column.background) : QVariant();
         case Qt::TextAlignmentRole:
@@ -91,7 +478,8 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < m_columns.size())
             return m_columns.at(section).title;
         if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignCenter);
@@ -101,48 +489,87 @@ public:
 private:
     void mapColumns()
     {
-        m_sourceColumn.clear();
+        m_fieldOfColumn.clear();
         for (const GridColumn& c : std::as_const(m_columns))
-            m_sourceColumn << m_table.columnOf(c.field);
+            m_fieldOfColumn << static_cast<int>(m_fields.indexOf(c.field));
     }
 
+    // Steps the statement forward by up to `rows` rows; at its end the statement is closed, so that a
+    // list read whole holds no read transaction open.
+    void read(int rows, bool announce)
+    {
+        const int first = m_store.size();
+        try {
+            for (int i = 0; i < rows; ++i) {
+                if (!m_cursor->next()) {
+                    m_cursor.reset();
+                    break;
+                }
+                m_store.append(*m_cursor);
+            }
+            if (m_cursor)
+                m_kinds = m_cursor->kinds();
+        } catch (const db::Error& e) {
+            m_cursor.reset();
+            QTimer::singleShot(0, m_grid,
+                               [grid = m_grid, text = e.message()] { messages::failure(grid, text); });
+        }
+        if (m_store.size() == first)
+            return;
+        if (!announce) {
+            m_shown = m_store.size();
+            return;
+        }
+        m_announcing = true;
+        beginInsertRows({}, first, m_store.size() - 1);
+        m_shown = m_store.size();
+        endInsertRows();
+        m_announcing = false;
+    }
+
+    DataGrid* m_grid;
     QList<GridColumn> m_columns;
-    QList<int> m_sourceColumn;
-    db::Table m_table;
+    QList<int> m_fieldOfColumn;
+    std::optional<db::Query> m_query;
+    std::unique_ptr<db::Cursor> m_cursor;
+    QString m_orderBy;
+    QStringList m_fields;
+    QList<db::FieldKind> m_kinds;
+    RowStore m_store;
+    QList<int> m_order;
+    int m_shown = 0;
+    std::optional<QList<double>> m_sums;
+    std::optional<int> m_count;
+    bool m_announcing = false;
 };
 
 namespace {
 
-// Orders rows by raw values: numbers as numbers, texts as texts, empty cells first.
-class SortProxy : public QSortFilterProxyModel
-{
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
-    {
-        const QVariant a = left.data(Qt::EditRole);
-        const QVariant b = right.data(Qt::EditRole);
-        if (a.isNull() || b.isNull())
-            return a.isNull() && !b.isNull();
-        const bool numbers = a.canConvert<double>() && b.canConvert<double>() &&
-                             a.metaType().id() != QMetaType::QString &&
-                             b.metaType().id() != QMetaType::QString;
-        if (numbers)
-            return a.toDouble() < b.toDouble();
-        return a.toString().compare(b.toString()) < 0;
-    }
-};
-
-// Draws the thin blue lines along each cell's bottom and right edges.
+// Draws the thin blue lines along each cell's bottom and right edges, and a yes/no cell as a check box
+// in the middle of the cell.
 class CellLineDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
+            opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            QStyleOptionViewItem check(opt);
+            const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget);
+            const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget);
+            check.rect = QRect(opt.rect.center().x() - w / 2, opt.rect.center().y() - h / 2, w, h);
+            check.state = check.state & ~QStyle::State_HasFocus;
+            check.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+        } else {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        }
         painter->save();
         painter->setPen(cellLineColor);
         const QRect r = option.rect;
@@ -154,7 +581,9 @@ public:
 
 } // namespace
 
-// The footer row under the list, kept in line with the columns above it.
+// The footer row under the list, kept in line with the columns above it. A list still being read gets
+// its sums from the database just after its rows have been painted, so they never hold up the first
+// screen.
 class GridFooter : public QWidget
 {
 public:
@@ -169,7 +598,18 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(0xE8, 0xF4, 0xFC));
-        const QStringList texts = m_grid->footerTexts();
+        QStringList texts;
+        if (m_grid->footerReady()) {
+            texts = m_grid->footerTexts();
+        } else {
+            texts = QStringList(m_grid->columns().size(), QString());
+            if (!texts.isEmpty())
+                texts[0] = footerCaption;
+            QTimer::singleShot(0, this, [this] {
+                guardedSums();
+                update();
+            });
+        }
         const QHeaderView* header = m_view->horizontalHeader();
         const int offset = m_view->frameWidth() +
                            (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0);
@@ -190,18 +630,24 @@ protected:
     }
 
 private:
+    void guardedSums()
+    {
+        try {
+            m_grid->footerTexts();
+        } catch (const db::Error& e) {
+            messages::failure(m_grid, e.message());
+        }
+    }
+
     QTableView* m_view;
     DataGrid* m_grid;
 };
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), m_model(new TableModel(this)), m_proxy(new SortProxy(this)),
-      m_view(new QTableView(this))
+    : QWidget(parent), m_model(new GridModel(this)), m_view(new QTableView(this))
 {
-    m_proxy->setSourceModel(m_model);
-    m_proxy->setSortRole(Qt::EditRole);
     m_view->setObjectName(u"GridView"_s);
-    m_view->setModel(m_proxy);
+    m_view->setModel(m_model);
     m_view->setItemDelegate(new CellLineDelegate(m_view));
     m_view->setShowGrid(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -209,7 +655,9 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setAlternatingRowColors(false);
     m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->viewport()->installEventFilter(this);
     QHeaderView* header = m_view->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
@@ -227,17 +675,23 @@ DataGrid::DataGrid(QWidget* parent)
     layout->addWidget(m_view);
     layout->addWidget(m_footer);
 
-    connect(header, &QHeaderView::sectionClicked, this, &DataGrid::clickTitle);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        try {
+            clickTitle(column);
+        } catch (const db::Error& e) {
+            messages::failure(this, e.message());
+        }
+    });
     connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
-            Q_EMIT rowActivated(m_proxy->mapToSource(index).row());
+            Q_EMIT rowActivated(index.row());
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                Q_EMIT currentRowChanged(current.isValid() ? m_proxy->mapToSource(current).row() : -1);
+                Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1);
             });
 
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -245,12 +699,13 @@ DataGrid::DataGrid(QWidget* parent)
     connect(find, &QShortcut::activated, this, &DataGrid::search);
 }
 
+DataGrid::~DataGrid() = default;
+
 void DataGrid::setColumns(const QList<GridColumn>& columns)
 {
     m_columns = columns;
     m_model->setColumns(columns);
-    for (int c = 0; c < columns.size(); ++c)
-        m_view->setColumnWidth(c, columns.at(c).width);
+    applyWidths(true);
     bool sums = false;
     for (const GridColumn& c : columns)
         sums = sums || c.sum;
@@ -258,6 +713,48 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
         m_footer->show();
     m_sortColumn = -1;
     m_view->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+// Columns at their own widths when the columns are set; after that the operator's widths stay, except
+// that a column holding dates with times grows to show such a date whole, and a stretching column takes
+// whatever width the others leave.
+void DataGrid::applyWidths(bool initial)
+{
+    const QFontMetrics metrics = m_view->fontMetrics();
+    int others = 0;
+    int stretching = -1;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).stretch && stretching < 0) {
+            stretching = c;
+            continue;
+        }
+        int width = initial ? m_columns.at(c).width : m_view->columnWidth(c);
+        if (m_columns.at(c).format.isEmpty() && m_model->rowCount() > 0) {
+            const QString first = m_model->text(0, c);
+            if (isDateTime(first))
+                width = std::max(width, metrics.horizontalAdvance(first) + 12);
+        }
+        if (width != m_view->columnWidth(c))
+            m_view->setColumnWidth(c, width);
+        if (!m_view->isColumnHidden(c))
+            others += width;
+    }
+    if (stretching >= 0)
+        m_view->setColumnWidth(
+            stretching, std::max(m_columns.at(stretching).width, m_view->viewport()->width() - others));
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+        for (const GridColumn& c : std::as_const(m_columns)) {
+            if (c.stretch) {
+                applyWidths(false);
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataGrid::setFooterVisible(bool visible)
@@ -270,90 +767,208 @@ bool DataGrid::footerVisible() const
     return !m_footer->isHidden();
 }
 
+namespace {
+
+// What picks a row out again after its list has been read anew: its "fid" when it has one, otherwise
+// every value it holds.
+struct RowKey
+{
+    QList<int> fields;
+    QVariantList values;
+};
+
+} // namespace
+
 void DataGrid::setQuery(const db::Query& query)
 {
-    setTable(db::select(query.sql, query.params));
+    const auto& previous = m_model->query();
+    const bool refresh = previous && previous->sql == query.sql && previous->params == query.params;
+    if (!refresh) {
+        m_sortColumn = -1;
+        m_view->horizontalHeader()->setSortIndicatorShown(false);
+        m_model->open(query, {});
+        afterReset(0);
+        return;
+    }
+    reread(query, false);
+}
+
+// Reads the list anew in the order shown and puts the cursor back on the operator's row, found by its
+// values. A list known to be long is ordered by the database straight away; otherwise it is read
+// unordered first and sorted in memory when it turns out to be short.
+void DataGrid::reread(const db::Query& query, bool knownLong)
+{
+    const int current = currentRow();
+    RowKey key;
+    if (current >= 0) {
+        const int stored = m_model->storedRow(current);
+        const int id = static_cast<int>(m_model->fields().indexOf(u"fid"_s));
+        for (int f = 0; f < m_model->fields().size(); ++f)
+            if (id < 0 || f == id)
+                key.fields << f;
+        for (int f : std::as_const(key.fields))
+            key.values << m_model->value(stored, f);
+    }
+    // Texts in byte order whatever collation their column declares, as a list sorted in memory has them.
+    const QString order = m_sortColumn < 0
+                              ? QString()
+                              : GridModel::quoted(m_columns.at(m_sortColumn).field) +
+                                    (m_descending ? u" collate binary desc"_s : u" collate binary asc"_s);
+    if (order.isEmpty() || knownLong) {
+        m_model->open(query, order);
+    } else {
+        m_model->open(query, {});
+        if (m_model->complete())
+            m_model->sortHeld(m_sortColumn, m_descending);
+        else
+            m_model->open(query, order);
+    }
+    int found = key.fields.isEmpty() ? 0 : -1;
+    for (int shown = 0; found < 0 && m_model->reach(shown); ++shown) {
+        const int stored = m_model->storedRow(shown);
+        bool same = true;
+        for (int i = 0; same && i < key.fields.size(); ++i)
+            same = m_model->value(stored, key.fields.at(i)) == key.values.at(i);
+        if (same)
+            found = shown;
+    }
+    afterReset(found < 0 ? std::min(current, m_model->rowCount() - 1) : found);
 }
 
 void DataGrid::setTable(const db::Table& table)
 {
-    m_proxy->sort(-1);
     m_sortColumn = -1;
     m_view->horizontalHeader()->setSortIndicatorShown(false);
     m_model->setTable(table);
-    if (table.rowCount() > 0)
-        m_view->selectRow(0);
+    afterReset(0);
+}
+
+void DataGrid::afterReset(int row)
+{
+    applyWidths(false);
+    if (row >= 0 && row < m_model->rowCount())
+        selectRow(row);
     m_footer->update();
 }
 
-const db::Table& DataGrid::table() const
+bool DataGrid::footerReady() const
 {
-    return m_model->table();
+    return m_model->sums(false).has_value();
 }
 
 QStringList DataGrid::fields() const
 {
-    return table().fields;
+    return m_model->fields();
 }
 
 QList<db::FieldKind> DataGrid::fieldKinds() const
 {
-    return table().kinds;
+    return m_model->kinds();
 }
 
 void DataGrid::forEachShownRow(const std::function<bool(const QVariantList& values)>& visit) const
 {
-    for (int row : shownOrder()) {
-        if (!visit(table().rows.at(row)))
+    const int fieldCount = static_cast<int>(m_model->fields().size());
+    if (m_model->complete()) {
+        for (int shown = 0; shown < m_model->rowCount(); ++shown) {
+            const int stored = m_model->storedRow(shown);
+            QVariantList values;
+            values.reserve(fieldCount);
+            for (int f = 0; f < fieldCount; ++f)
+                values << m_model->value(stored, f);
+            if (!visit(values))
+                return;
+        }
+        return;
+    }
+    // Rows not read yet: one more pass over the statement in the order shown, nothing kept.
+    const db::Query& query = *m_model->query();
+    db::Cursor cursor(m_model->orderBy().isEmpty() ? query
+                                                   : db::Query{u"select * from ("_s + query.sql +
+                                                                   u") order by "_s + m_model->orderBy(),
+                                                               query.params});
+    while (cursor.next()) {
+        QVariantList values;
+        values.reserve(fieldCount);
+        for (int f = 0; f < fieldCount; ++f)
+            values << cursor.value(f);
+        if (!visit(values))
             return;
     }
 }
 
+void DataGrid::forEachShownText(const QList<int>& columns,
+                                const std::function<bool(const QStringList& texts)>& visit) const
+{
+    QList<int> fieldOf;
+    for (int c : columns)
+        fieldOf << m_model->fieldOfColumn(c);
+    forEachShownRow([&](const QVariantList& values) {
+        QStringList texts;
+        texts.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            texts << cellText(values.value(fieldOf.at(i)), m_columns.value(columns.at(i)),
+                              m_model->isYesNo(columns.at(i)));
+        return visit(texts);
+    });
+}
+
+db::Table DataGrid::table() const
+{
+    db::Table table;
+    table.fields = fields();
+    forEachShownRow([&table](const QVariantList& values) {
+        table.rows << values;
+        return true;
+    });
+    table.kinds = fieldKinds();
+    return table;
+}
+
 int DataGrid::rowCount() const
 {
-    return m_model->rowCount();
+    return m_model->count();
 }
 
 int DataGrid::currentRow() const
 {
     const QModelIndex index = m_view->currentIndex();
-    return index.isValid() ? m_proxy->mapToSource(index).row() : -1;
+    return index.isValid() ? index.row() : -1;
 }
 
 QVariant DataGrid::currentValue(const QString& field) const
 {
-    return table().value(currentRow(), field);
+    const int row = currentRow();
+    const int f = static_cast<int>(m_model->fields().indexOf(field));
+    if (row < 0 || f < 0)
+        return {};
+    return m_model->value(m_model->storedRow(row), f);
 }
 
-void DataGrid::selectRow(int tableRow)
+void DataGrid::selectRow(int shownRow)
 {
-    const QModelIndex index = m_proxy->mapFromSource(m_model->index(tableRow, 0));
-    if (index.isValid())
-        m_view->selectRow(index.row());
-}
-
-QList<int> DataGrid::shownOrder() const
-{
-    QList<int> order;
-    for (int r = 0; r < m_proxy->rowCount(); ++r)
-        order << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
-    return order;
+    if (!m_model->reach(shownRow))
+        return;
+    m_view->selectRow(shownRow);
+    m_view->scrollTo(m_model->index(shownRow, 0));
 }
 
 QString DataGrid::shownText(int shownRow, int column) const
 {
-    return m_proxy->index(shownRow, column).data(Qt::DisplayRole).toString();
+    if (!m_model->reach(shownRow))
+        return {};
+    return m_model->text(shownRow, column);
 }
 
 QStringList DataGrid::footerTexts() const
 {
+    const std::optional<QList<double>> sums = m_model->sums(true);
     QStringList texts;
     for (int c = 0; c < m_columns.size(); ++c) {
         if (c == 0)
             texts << footerCaption;
-        else if (m_columns.at(c).sum)
-            texts << text::masked(m_model->sum(c),
-                                  m_columns.at(c).format.isEmpty() ? u"0.00"_s : m_columns.at(c).format);
+        else if (m_columns.at(c).sum && sums)
+            texts << text::masked(sums->value(c), m_columns.at(c).format);
         else
             texts << QString();
     }
@@ -367,15 +982,23 @@ void DataGrid::clickTitle(int column)
     // A descending column turns ascending; anything else (unsorted, ascending, another column) turns
     // descending.
     const bool wasDescending = column == m_sortColumn && m_descending;
-    m_descending = !wasDescending;
-    m_sortColumn = column;
+    const bool descending = !wasDescending;
     const int current = currentRow();
-    m_proxy->sort(column, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (m_model->complete()) {
+        const int stored = current >= 0 ? m_model->storedRow(current) : -1;
+        m_model->sortHeld(column, descending);
+        m_sortColumn = column;
+        m_descending = descending;
+        afterReset(stored >= 0 ? m_model->shownRowOf(stored) : -1);
+    } else {
+        // Part of the list is unread: the database orders it.
+        m_sortColumn = column;
+        m_descending = descending;
+        reread(*m_model->query(), true);
+    }
     QHeaderView* header = m_view->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    if (current >= 0)
-        selectRow(current);
     m_footer->update();
 }
 
@@ -386,14 +1009,13 @@ void DataGrid::search()
         QInputDialog::getText(this, u"查找"_s, u"查找内容："_s, QLineEdit::Normal, {}, &ok).trimmed();
     if (!ok || wanted.isEmpty())
         return;
-    const int rows = m_proxy->rowCount();
+    const int rows = m_model->rowCount();
     const int start = m_view->currentIndex().isValid() ? m_view->currentIndex().row() + 1 : 0;
     for (int i = 0; i < rows; ++i) {
         const int r = (start + i) % rows;
         for (int c = 0; c < m_columns.size(); ++c) {
             if (shownText(r, c).contains(wanted, Qt::CaseInsensitive)) {
-                m_view->selectRow(r);
-                m_view->scrollTo(m_proxy->index(r, c));
+                selectRow(r);
                 return;
             }
         }

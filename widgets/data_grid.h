@@ -9,8 +9,7 @@
 #include <functional>
 
 class QTableView;
-class QSortFilterProxyModel;
-class TableModel;
+class GridModel;
 class GridFooter;
 
 // One column of a list: which field it shows, its title, width, display format and whether the
@@ -22,17 +21,28 @@ struct GridColumn
     int width = 90;
     QString format{};
     bool sum = false;
-    QColor background{}; // cells of this column on a colour of their own
+    QColor background{};  // cells of this column on a colour of their own
+    bool stretch = false; // takes the width the other columns leave over
 };
 
 // The list widget of every screen: titles centred on sky blue, whole-row selection, cell lines,
-// display formats, a footer row with "合    计" and sums, Ctrl+F search, and sorting by a title click
-// (first click descending, then alternating; another column starts again descending), all in memory.
+// display formats, yes/no cells as check marks, a footer row with "合    计" and sums, Ctrl+F search,
+// and sorting by a title click (first click descending, then alternating; another column starts
+// again descending).
+//
+// A list of the database is given as a query and read as it comes into view: one statement stepped
+// forward, a stretch of rows at a time, so that a list of a million rows shows its first screen at
+// once and never holds more than the rows already scrolled past (packed, not as QVariants). While
+// part of a list is unread, a title click asks the database for the new order and the footer sums
+// come from an aggregate over the same query; once every row is held, both happen in memory.
+//
+// Rows are numbered by their position as shown.
 class DataGrid : public QWidget
 {
     Q_OBJECT
 public:
     explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
 
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
@@ -40,30 +50,36 @@ public:
     void setFooterVisible(bool visible);
     bool footerVisible() const;
 
-    // Shows the rows of a query (throws db::Error when the database refuses it); the previous sort order
-    // is dropped. Lists of the database take this.
+    // Shows the rows of a query (throws db::Error when the database refuses it). The same query again
+    // is a refresh: it keeps the sort order and the selected row; another query starts unsorted on
+    // its first row.
     void setQuery(const db::Query& query);
     // Replaces the rows with ones held in memory (work lists such as the sale cart); the previous sort
-    // order is dropped, as a fresh query would.
+    // order is dropped.
     void setTable(const db::Table& table);
-    const db::Table& table() const;
 
     // The fields of the rows and how each is kept (from the query's declared column types).
     QStringList fields() const;
     QList<db::FieldKind> fieldKinds() const;
     // Walks every row in the order shown (all rows, not only those read so far), handing over the
-    // stored values in the order of fields(); stops early when visit returns false. Print and export
-    // walk the list this way.
+    // stored values in the order of fields(); stops early when visit returns false. Rows not yet read
+    // are streamed from the database and not kept. Print and export walk the list this way.
     void forEachShownRow(const std::function<bool(const QVariantList& values)>& visit) const;
+    // The same walk handing over the texts the given columns show, as shownText() gives them.
+    void forEachShownText(const QList<int>& columns,
+                          const std::function<bool(const QStringList& texts)>& visit) const;
 
+    // Every row in the order shown, held whole: for small lists and callers not yet walking rows.
+    db::Table table() const;
+
+    // All rows of the list, read or not.
     int rowCount() const;
-    // The row of table() under the cursor, or -1 on an empty list.
+    // The shown position of the row under the cursor, or -1 on an empty list.
     int currentRow() const;
     QVariant currentValue(const QString& field) const;
-    void selectRow(int tableRow);
-    // The rows in the order shown, as indexes into table().
-    QList<int> shownOrder() const;
-    // The text a cell shows (display format applied), by shown position.
+    // Selects the row at a shown position (reading on to it) and scrolls it into view.
+    void selectRow(int shownRow);
+    // The text a cell shows (display format applied; a yes/no cell "√" or nothing), by shown position.
     QString shownText(int shownRow, int column) const;
     QStringList footerTexts() const;
     // Sort state of the title markers: column index and whether it is descending; -1 when unsorted.
@@ -74,15 +90,22 @@ public:
     QTableView* view() const { return m_view; }
 
 Q_SIGNALS:
-    void rowActivated(int tableRow);
-    void currentRowChanged(int tableRow);
+    void rowActivated(int shownRow);
+    void currentRowChanged(int shownRow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class GridFooter;
     void search();
+    void applyWidths(bool initial);
+    void reread(const db::Query& query, bool knownLong);
+    void afterReset(int selectRow);
+    bool footerReady() const;
 
     QList<GridColumn> m_columns;
-    TableModel* m_model;
-    QSortFilterProxyModel* m_proxy;
+    GridModel* m_model;
     QTableView* m_view;
     GridFooter* m_footer;
     int m_sortColumn = -1;

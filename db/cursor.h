@@ -1,0 +1,56 @@
+#pragma once
+
+#include "db/query.h"
+
+#include <QByteArrayView>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+// Steps one query forward on the connection of the run, holding nothing but the current row: what long
+// lists, their printouts and their exports read through, so that a million rows never sit in memory at
+// once just to be walked.
+class Cursor
+{
+public:
+    // Prepares and binds the query; throws Error when the database refuses it.
+    explicit Cursor(const Query& query);
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    const QStringList& fields() const { return m_fields; }
+    // From the declared column types; a computed column (a sum, a product) takes the kind of its first
+    // value read so far.
+    const QList<FieldKind>& kinds() const { return m_kinds; }
+    int columnCount() const { return static_cast<int>(m_fields.size()); }
+
+    // Moves to the next row; false after the last. Throws Error when the database fails on the way.
+    bool next();
+
+    enum class Cell
+    {
+        Null,
+        Integer,
+        Floating,
+        Text
+    };
+    // The current row's values, unconverted.
+    Cell cell(int column) const;
+    qint64 integer(int column) const;
+    double floating(int column) const;
+    QByteArrayView utf8(int column) const;
+    // The value as db::select gives it: yes/no columns as the texts "True" and "False".
+    QVariant value(int column) const;
+
+private:
+    sqlite3* m_connection = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    QStringList m_fields;
+    QList<FieldKind> m_kinds;
+    QList<int> m_undeclared;
+};
+
+} // namespace db
