@@ -2,14 +2,14 @@
 
 #include "admin/settings_page.h"
 #include "app/about_box.h"
-#include "devices/card_reader.h"
-#include "members/sound_dialog.h"
 #include "app/function_pages.h"
 #include "app/lock_dialog.h"
 #include "app/navigation.h"
 #include "app/password_dialog.h"
 #include "db/text_format.h"
+#include "devices/card_reader.h"
 #include "members/birthday_dialog.h"
+#include "members/sound_dialog.h"
 #include "session/maker.h"
 #include "session/operator_session.h"
 #include "session/store_settings.h"
@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
@@ -317,17 +318,18 @@ void MainWindow::wireSettings(SettingsPage* settings)
     connect(settings, &SettingsPage::cardReadTestRequested, this, [settings] {
         guarded(settings, [&] {
             devices::CardReader reader;
-            messages::info(settings, devices::testCardRead(reader, settings->cardPort(), settings->cardSpeed(),
-                                                           settings->cardTrack())
+            messages::info(settings, devices::testCardRead(reader, settings->cardPort(),
+                                                           settings->cardSpeed(), settings->cardTrack())
                                          .message);
         });
     });
     connect(settings, &SettingsPage::cardWriteTestRequested, this, [settings] {
         guarded(settings, [&] {
             devices::CardReader reader;
-            messages::info(settings, devices::testCardWrite(reader, settings->cardPort(), settings->cardSpeed(),
-                                                            settings->cardTrack(), settings->cardWriteContent())
-                                         .message);
+            messages::info(settings,
+                           devices::testCardWrite(reader, settings->cardPort(), settings->cardSpeed(),
+                                                  settings->cardTrack(), settings->cardWriteContent())
+                               .message);
         });
     });
 }

@@ -1,7 +1,6 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "goods/goods_page.h"
-#include "goods/item_list_box.h"
 #include "output/list_output_dialog.h"
 #include "support/shop_generator.h"
 #include "support/temp_store.h"

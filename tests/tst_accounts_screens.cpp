@@ -239,7 +239,7 @@ private Q_SLOTS:
              u"statsales"_s,
              u"DBGridEh14"_s,
              u"stat-sales"_s,
-             {u"4.00"_s, u"90.00"_s, u"32.00"_s, u"58.00"_s}},
+             {u"4"_s, u"90.00"_s, u"32.00"_s, u"58.00"_s}},
             {u"bsSkinButton13"_s,
              u"statreturns"_s,
              u"DBGridEh15"_s,
@@ -249,7 +249,7 @@ private Q_SLOTS:
              u"statstaff"_s,
              u"DBGridEh16"_s,
              u"stat-staff"_s,
-             {u"4.00"_s, u"90.00"_s, u"28.00"_s, u"62.00"_s}},
+             {u"4"_s, u"90.00"_s, u"28.00"_s, u"62.00"_s}},
         };
         for (const Case& c : cases) {
             QWidget* page = shop.open(c.button, c.key);

@@ -26,18 +26,21 @@ const QDateTime noon(QDate(2026, 3, 14), QTime(12, 0, 5));
 QStringList fingerprint()
 {
     QStringList out;
-    const db::Table tables =
-        db::select(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s);
+    const db::Table tables = db::select(
+        u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s);
     for (const QVariantList& t : tables.rows) {
         const QString name = t.at(0).toString();
-        const db::Table rows = db::select(u"SELECT * FROM "_s + name + u" ORDER BY rowid"_s);
-        out << u"== "_s + name;
+        // Rows in a fixed order whatever the table's key (some tables have no rowid).
+        const db::Table rows = db::select(u"SELECT * FROM "_s + name);
+        QStringList lines;
         for (const QVariantList& row : rows.rows) {
             QStringList cells;
             for (const QVariant& v : row)
                 cells << (v.isNull() ? u"<null>"_s : v.toString());
-            out << cells.join(u"|"_s);
+            lines << cells.join(u"|"_s);
         }
+        lines.sort();
+        out << u"== "_s + name << lines;
     }
     return out;
 }
@@ -53,7 +56,8 @@ void fillShop()
     shopgen::generate(size);
     db::exec(u"INSERT INTO t_gift (fno, fcardid, fkoujifen, fallqty, fallamt, fdate, fworker) "
              "VALUES ('ZS1', 1, 10, 1, 0, '2026-03-01', '管理员')"_s);
-    db::exec(u"INSERT INTO t_giftentry (fgiftno, fitemid, fqty, fcostprice, fcostamt) VALUES ('ZS1', 1, 1, 2, 2)"_s);
+    db::exec(
+        u"INSERT INTO t_giftentry (fgiftno, fitemid, fqty, fcostprice, fcostamt) VALUES ('ZS1', 1, 1, 2, 2)"_s);
     db::exec(u"INSERT INTO t_vipamt (fcardid, famt, fdate, fmemo) VALUES (1, 100, '2026-03-01', '预存')"_s);
     db::exec(u"INSERT INTO t_sale_she (fnumid, fvipid, fsdate, fyingamt, fyiamt, fyuamt) "
              "VALUES ('XS1', 1, '2026-03-01', 50, 20, 30)"_s);
@@ -203,12 +207,15 @@ private Q_SLOTS:
         backup::copyLiveDatabase(target, 1, [&] {
             db::Transaction transaction;
             const QString number = u"XS99%1"_s.arg(posted, 6, 10, QChar(u'0'));
-            db::exec(u"INSERT INTO t_saleentry (fnumber, fitemid, fqty, fsaleprice, fallmoney) VALUES (?, 1, 2, 5, 10)"_s,
-                     {number});
-            db::exec(u"INSERT INTO t_saleentry (fnumber, fitemid, fqty, fsaleprice, fallmoney) VALUES (?, 2, 1, 7, 7)"_s,
-                     {number});
-            db::exec(u"INSERT INTO t_sale (fnumber, fcardid, fallmoney, fallqty, fdate) VALUES (?, 1, 17, 3, '2026-03-14')"_s,
-                     {number});
+            db::exec(
+                u"INSERT INTO t_saleentry (fnumber, fitemid, fqty, fsaleprice, fallmoney) VALUES (?, 1, 2, 5, 10)"_s,
+                {number});
+            db::exec(
+                u"INSERT INTO t_saleentry (fnumber, fitemid, fqty, fsaleprice, fallmoney) VALUES (?, 2, 1, 7, 7)"_s,
+                {number});
+            db::exec(
+                u"INSERT INTO t_sale (fnumber, fcardid, fallmoney, fallqty, fdate) VALUES (?, 1, 17, 3, '2026-03-14')"_s,
+                {number});
             transaction.commit();
             ++posted;
         });
@@ -268,8 +275,9 @@ private Q_SLOTS:
         } else if (kind == u"newer"_s) {
             QVERIFY(backup::backUp(folder.path(), false, noon).outcome.ok);
             const QString made = backup::fileName(folder.path(), noon);
-            makeDatabase(made, QByteArray("PRAGMA user_version = " + QByteArray::number(db::schemaVersion() + 1))
-                                   .constData());
+            makeDatabase(made,
+                         QByteArray("PRAGMA user_version = " + QByteArray::number(db::schemaVersion() + 1))
+                             .constData());
             QVERIFY(QFile::rename(made, file));
         }
         const QStringList before = fingerprint();
@@ -286,7 +294,8 @@ private Q_SLOTS:
         // Nothing is left behind: no safety copy, no part file.
         QCOMPARE(filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u".db"_s).size(),
                  filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u"cqdata.db"_s).size());
-        QVERIFY(filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u"before-restore"_s).isEmpty());
+        QVERIFY(
+            filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u"before-restore"_s).isEmpty());
     }
 
     void automaticBackupOnceADayKeepsThirty()
@@ -322,15 +331,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no number") << QStringList{u""_s, u"a"_s, u"1"_s, u"1"_s} << users::enterNumberText;
         QTest::newRow("no name") << QStringList{u"002"_s, u""_s, u""_s, u""_s} << users::enterNameText;
-        QTest::newRow("no password") << QStringList{u"002"_s, u"a"_s, u""_s, u"1"_s} << users::enterPasswordText;
-        QTest::newRow("no confirmation") << QStringList{u"002"_s, u"a"_s, u"1"_s, u""_s} << users::enterConfirmText;
-        QTest::newRow("passwords differ") << QStringList{u"002"_s, u"a"_s, u"1"_s, u"2"_s} << users::mismatchText;
-        QTest::newRow("number taken") << QStringList{u"001"_s, u"a"_s, u"1"_s, u"1"_s} << users::numberExistsText;
+        QTest::newRow("no password") << QStringList{u"002"_s, u"a"_s, u""_s, u"1"_s}
+                                     << users::enterPasswordText;
+        QTest::newRow("no confirmation")
+            << QStringList{u"002"_s, u"a"_s, u"1"_s, u""_s} << users::enterConfirmText;
+        QTest::newRow("passwords differ")
+            << QStringList{u"002"_s, u"a"_s, u"1"_s, u"2"_s} << users::mismatchText;
+        QTest::newRow("number taken")
+            << QStringList{u"001"_s, u"a"_s, u"1"_s, u"1"_s} << users::numberExistsText;
         QTest::newRow("number taken, typed with blanks")
             << QStringList{u" 001 "_s, u"a"_s, u"1"_s, u"1"_s} << users::numberExistsText;
-        QTest::newRow("administrator's number") << QStringList{u"000"_s, u"a"_s, u"1"_s, u"1"_s}
-                                                << users::numberExistsText;
-        QTest::newRow("blanks count as typed") << QStringList{u"002"_s, u" "_s, u" "_s, u" "_s} << users::savedText;
+        QTest::newRow("administrator's number")
+            << QStringList{u"000"_s, u"a"_s, u"1"_s, u"1"_s} << users::numberExistsText;
+        QTest::newRow("blanks count as typed")
+            << QStringList{u"002"_s, u" "_s, u" "_s, u" "_s} << users::savedText;
     }
     void userSaveChecksInOrder()
     {
@@ -360,11 +374,13 @@ private Q_SLOTS:
         QCOMPARE(added->rights.size(), 14);
 
         // Changing the number to one in use is refused; the database keeps numbers unique as well.
-        QCOMPARE(users::save({u"002"_s, u"张三"_s, u"a1"_s, u"a1"_s, {}}, users::Mode::Edit, u"001"_s).message,
-                 users::numberExistsText);
+        QCOMPARE(
+            users::save({u"002"_s, u"张三"_s, u"a1"_s, u"a1"_s, {}}, users::Mode::Edit, u"001"_s).message,
+            users::numberExistsText);
         QVERIFY_THROWS_EXCEPTION(db::Error, db::exec(u"UPDATE t_user SET fid = '002' WHERE fid = '001'"_s));
         // Keeping one's own number is no clash.
-        QVERIFY(users::save({u"001"_s, u"张三丰"_s, u"c3"_s, u"c3"_s, u"晚班"_s}, users::Mode::Edit, u"001"_s).ok);
+        QVERIFY(users::save({u"001"_s, u"张三丰"_s, u"c3"_s, u"c3"_s, u"晚班"_s}, users::Mode::Edit, u"001"_s)
+                    .ok);
         QVERIFY(users::save({u"003"_s, u"张三丰"_s, u"c3"_s, u"c3"_s, {}}, users::Mode::Edit, u"001"_s).ok);
         QVERIFY(!users::find(u"001"_s));
         QCOMPARE(users::find(u"003"_s)->memo, QString());
@@ -401,7 +417,8 @@ private Q_SLOTS:
         for (const QString& table : {u"t_sale"_s, u"t_saleentry"_s, u"t_gift"_s, u"t_giftentry"_s})
             QCOMPARE(db::scalar(u"SELECT count(*) FROM "_s + table).toInt(), 0);
         QCOMPARE(db::select(u"SELECT fid, fqty FROM t_item ORDER BY fid"_s).rows, itemsBefore.rows);
-        QCOMPARE(db::select(u"SELECT fid, fvalue, fczamt FROM t_vip ORDER BY fid"_s).rows, membersBefore.rows);
+        QCOMPARE(db::select(u"SELECT fid, fvalue, fczamt FROM t_vip ORDER BY fid"_s).rows,
+                 membersBefore.rows);
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_vipamt"_s).toInt(), 1);
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale_she"_s).toInt(), 1);
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_in"_s).toInt(), 1);
@@ -409,8 +426,9 @@ private Q_SLOTS:
 
         // Members go, their top-ups and receivables stay; settings and operators are never touched.
         initialisation::clear({0, 1, 3, 4});
-        for (const QString& table : {u"t_vip"_s, u"t_viptype"_s, u"t_item"_s, u"t_itemtype"_s, u"t_itemtejia"_s,
-                                     u"t_in"_s, u"t_biandong"_s, u"t_shouzhi"_s, u"t_supper"_s})
+        for (const QString& table :
+             {u"t_vip"_s, u"t_viptype"_s, u"t_item"_s, u"t_itemtype"_s, u"t_itemtejia"_s, u"t_in"_s,
+              u"t_biandong"_s, u"t_shouzhi"_s, u"t_supper"_s})
             QCOMPARE(db::scalar(u"SELECT count(*) FROM "_s + table).toInt(), 0);
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_vipamt"_s).toInt(), 1);
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale_she"_s).toInt(), 1);
@@ -422,7 +440,8 @@ private Q_SLOTS:
     {
         TempStore store;
         fillShop();
-        db::exec(u"CREATE TRIGGER keep_gifts BEFORE DELETE ON t_gift BEGIN SELECT RAISE(ABORT, 'gift kept'); END"_s);
+        db::exec(
+            u"CREATE TRIGGER keep_gifts BEFORE DELETE ON t_gift BEGIN SELECT RAISE(ABORT, 'gift kept'); END"_s);
         const qint64 sales = db::scalar(u"SELECT count(*) FROM t_sale"_s).toLongLong();
         // The members group runs and stays done; the sales group stops at the gifts and keeps its sales;
         // the groups after it are not run.

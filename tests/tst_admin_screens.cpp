@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +103,8 @@ private Q_SLOTS:
             tabs->setCurrentIndex(i);
             screenshot(a.window(), u"settings-"_s + names.at(i));
         }
-        QCOMPARE(titles, (QStringList{u"基本设置"_s, u"打印机设置"_s, u"钱箱设置"_s, u"客显设置"_s, u"会员读卡器设置"_s}));
+        QCOMPARE(titles, (QStringList{u"基本设置"_s, u"打印机设置"_s, u"钱箱设置"_s, u"客显设置"_s,
+                                      u"会员读卡器设置"_s}));
         QCOMPARE(child<QLineEdit>(page, u"fname"_s)->text(), u"澄川云舟店面"_s);
         QCOMPARE(child<NumberField>(page, u"fviprmb"_s)->text(), u"10"_s);
         QCOMPARE(child<QComboBox>(page, u"bsSkinDBComboBox1"_s)->currentText(), u"LPT1"_s);
@@ -119,9 +121,18 @@ private Q_SLOTS:
         QVERIFY(!sound->isEnabled());
         birthday->click();
         QVERIFY(sound->isEnabled());
+        // It opens the sound dialog on the row's sound; closing it keeps the sound as it was.
         QSignalSpy soundAsked(page, &SettingsPage::soundSettingsRequested);
+        QString dialogShown;
+        whenModal([&](QWidget* dialog) {
+            dialogShown = dialog->objectName();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        const QString soundBefore = page->pendingSoundFile();
         sound->click();
         QCOMPARE(soundAsked.size(), 1);
+        QCOMPARE(dialogShown, u"TForm48"_s);
+        QCOMPARE(page->pendingSoundFile(), soundBefore);
         birthday->click();
         QVERIFY(!sound->isEnabled());
         birthday->click();
@@ -171,7 +182,8 @@ private Q_SLOTS:
         child<QComboBox>(page, u"bsSkinDBComboBox1"_s)->setCurrentText(printer);
         click(page, u"bsSkinButton26"_s);
         QVERIFY(a.program.log().boxes.isEmpty());
-        QCOMPARE(readFile(printer), QByteArray("\xbb\xb6\xd3\xad\xc4\xfa\xca\xb9\xd3\xc3\xb1\xbe\xcf\xb5\xcd\xb3\xa3\xa1"));
+        QCOMPARE(readFile(printer),
+                 QByteArray("\xbb\xb6\xd3\xad\xc4\xfa\xca\xb9\xd3\xc3\xb1\xbe\xcf\xb5\xcd\xb3\xa3\xa1"));
         child<QPlainTextEdit>(page, u"bsSkinMemo1"_s)->clear();
         click(page, u"bsSkinButton26"_s);
         QCOMPARE(a.program.log().last(), u"请输入测试内容！"_s);
@@ -252,12 +264,15 @@ private Q_SLOTS:
         });
         click(page, u"SpeedButton94"_s);
         QVERIFY(checkedEmpty);
-        QCOMPARE(a.program.log().texts(), (QStringList{users::savedText, users::mismatchText, users::savedText}));
+        QCOMPARE(a.program.log().texts(),
+                 (QStringList{users::savedText, users::mismatchText, users::savedText}));
         QCOMPARE(page->grid()->rowCount(), 3);
-        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_user WHERE fid IN ('001', '002') AND "
-                            "fa1 + fa2 + fa3 + fb1 + fb2 + fb3 + fb4 + fb5 + fc1 + fc2 + fc3 + fd1 + fe1 + ff1 = 0"_s)
-                     .toInt(),
-                 2);
+        QCOMPARE(
+            db::scalar(
+                u"SELECT count(*) FROM t_user WHERE fid IN ('001', '002') AND "
+                "fa1 + fa2 + fa3 + fb1 + fb2 + fb3 + fb4 + fb5 + fc1 + fc2 + fc3 + fd1 + fe1 + ff1 = 0"_s)
+                .toInt(),
+            2);
 
         // The new operator logs in and is refused every page that needs a right.
         a.program.windows()->changeOperator();
@@ -308,7 +323,8 @@ private Q_SLOTS:
         rights->grid()->rowActivated(rights->grid()->currentRow());
         QCOMPARE(a.program.log().texts(), QStringList{users::grantedText});
         const std::optional<users::User> user = users::find(u"007"_s);
-        QVERIFY(user->rights.value(u"fa1"_s) && user->rights.value(u"fd1"_s) && !user->rights.value(u"fe1"_s));
+        QVERIFY(user->rights.value(u"fa1"_s) && user->rights.value(u"fd1"_s) &&
+                !user->rights.value(u"fe1"_s));
 
         // Closing the rights dialog keeps what was there.
         whenModal([&](QWidget* dialog) {
@@ -337,9 +353,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::newRow("change") << u"bsSkinButton19"_s << u"users"_s << u"SpeedButton95"_s << users::adminNoChangeText;
-        QTest::newRow("delete") << u"bsSkinButton19"_s << u"users"_s << u"SpeedButton93"_s << users::adminNoDeleteText;
-        QTest::newRow("rights") << u"bsSkinButton20"_s << u"rights"_s << u"SpeedButton96"_s << users::adminNoRightsText;
+        QTest::newRow("change") << u"bsSkinButton19"_s << u"users"_s << u"SpeedButton95"_s
+                                << users::adminNoChangeText;
+        QTest::newRow("delete") << u"bsSkinButton19"_s << u"users"_s << u"SpeedButton93"_s
+                                << users::adminNoDeleteText;
+        QTest::newRow("rights") << u"bsSkinButton20"_s << u"rights"_s << u"SpeedButton96"_s
+                                << users::adminNoRightsText;
     }
     void administratorRowIsProtected()
     {
@@ -355,8 +374,9 @@ private Q_SLOTS:
         click(page, button);
         // A double click goes the same way.
         page->grid()->rowActivated(0);
-        QCOMPARE(a.program.log().texts(),
-                 (QStringList{message, key == u"users"_s ? users::adminNoChangeText : users::adminNoRightsText}));
+        QCOMPARE(
+            a.program.log().texts(),
+            (QStringList{message, key == u"users"_s ? users::adminNoChangeText : users::adminNoRightsText}));
         QCOMPARE(db::select(u"SELECT * FROM t_user"_s).rows, before.rows);
     }
 
@@ -391,7 +411,7 @@ private Q_SLOTS:
         });
         QVERIFY(!a.window()->runFunction(u"bsSkinButton22"_s));
         QCOMPARE(a.program.log().texts(), (QStringList{backup::chooseFolderText, backup::rootFolderText,
-                                                      backup::backupFailedText, backup::backupDoneText}));
+                                                       backup::backupFailedText, backup::backupDoneText}));
         const QStringList manual = QDir(folder.path()).entryList({u"cqdata????????????.kmb"_s}, QDir::Files);
         QCOMPARE(manual.size(), 1);
         QCOMPARE(readFile(folder.filePath(manual.first())).left(2), QByteArray("\x1f\x8b"));
@@ -455,7 +475,8 @@ private Q_SLOTS:
     void initialisationDialog()
     {
         Admin a;
-        db::exec(u"INSERT INTO t_sale (fnumber, fcardid, fallmoney, fallqty, fdate) VALUES ('XS1', 1, 5, 1, '2026-01-01')"_s);
+        db::exec(
+            u"INSERT INTO t_sale (fnumber, fcardid, fallmoney, fallqty, fdate) VALUES ('XS1', 1, 5, 1, '2026-01-01')"_s);
         db::exec(u"INSERT INTO t_supper (fname) VALUES ('甲')"_s);
         whenModal([&](QWidget* dialog) {
             QCOMPARE(dialog->objectName(), u"TForm25"_s);

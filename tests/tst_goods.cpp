@@ -119,7 +119,8 @@ private Q_SLOTS:
             QCOMPARE(goods::itemById(item.id)->number, text::halfWidth(number));
             QCOMPARE(goods::itemById(item.id)->barcode, text::halfWidth(barcode));
             if (!barcode.isEmpty())
-                QCOMPARE(column(goods::searchItems(goods::SearchField::Barcode, barcode), u"fnumber"_s),
+                QCOMPARE(column(db::select(goods::searchItems(goods::SearchField::Barcode, barcode)),
+                                u"fnumber"_s),
                          QStringList{u"B01"_s});
         }
         // An item keeps its own barcode when it is edited.

@@ -300,12 +300,13 @@ private Q_SLOTS:
     {
         DataGrid grid;
         setUpGrid(grid, -1);
+        const db::Table asQueried = grid.table();
         grid.clickTitle(3); // amounts, largest first: A002, A001, A003
         QTemporaryDir dir;
         const QString path = dir.filePath(u"list.xls"_s);
         QVERIFY(exportGrid(&grid, path, ExportKind::Xls, listTitle).written);
-        db::Table expected = grid.table();
-        expected.rows = {grid.table().rows.at(1), grid.table().rows.at(0), grid.table().rows.at(2)};
+        db::Table expected = asQueried;
+        expected.rows = {asQueried.rows.at(1), asQueried.rows.at(0), asQueried.rows.at(2)};
         QCOMPARE(readAll(path).toHex(' '), output::spreadsheetBytes(expected).toHex(' '));
     }
 

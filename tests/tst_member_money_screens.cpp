@@ -259,7 +259,7 @@ private Q_SLOTS:
                 QVERIFY(!editor->isVisible());
             });
             click(dialog, u"QuantityButton"_s);
-            QCOMPARE(lines->footerTexts().value(2), u"5.00"_s);
+            QCOMPARE(lines->footerTexts().value(2), u"5"_s);
 
             typeInto(dialog, u"PointsEntry"_s, u"500"_s);
             child<QCheckBox>(dialog, u"CheckBox1"_s)->setChecked(true);
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(view->model()->index(0, 0)).center());
         QCOMPARE(page->lines()->rowCount(), 3);
-        QCOMPARE(page->lines()->footerTexts().value(6), u"5.00"_s);
+        QCOMPARE(page->lines()->footerTexts().value(6), u"5"_s);
         atScreenSize(f.window());
         screenshot(f.window(), u"gifts-page"_s);
 

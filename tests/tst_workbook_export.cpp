@@ -1,7 +1,7 @@
 #include "output/list_output_dialog.h"
 #include "output/workbook_writer.h"
-#include "support/program.h"
 #include "support/file_bytes.h"
+#include "support/program.h"
 #include "support/python_module.h"
 #include "widgets/data_grid.h"
 
@@ -123,14 +123,18 @@ private Q_SLOTS:
         // Visible columns in the header's order, titles bold.
         const QStringList titles = {u"商品名称"_s, u"商品编号"_s, u"库存数量"_s, u"参考售价"_s, u"库存金额"_s,
                                     u"建档日期"_s, u"修改时间"_s, u"积分"_s,     u"备注"_s};
-        const QList<int> widths = {150, 90, 70, 70, 90, 80, 130, 50, 100};
         QCOMPARE(rows[0].toArray().size(), titles.size());
-        for (int c = 0; c < titles.size(); ++c) {
+        const QHeaderView* header = grid.view()->horizontalHeader();
+        for (int c = 0, visual = 0; c < titles.size(); ++c, ++visual) {
             QCOMPARE(rows[0][c][0].toString(), titles.at(c));
             QVERIFY(rows[0][c][3].toBool());
-            // Excel's widths are characters of seven pixels plus five of padding.
+            // Excel's widths are characters of seven pixels plus five of padding; each column keeps the
+            // width the grid gives it on screen.
+            while (header->isSectionHidden(header->logicalIndex(visual)))
+                ++visual;
+            const int shown = header->sectionSize(header->logicalIndex(visual));
             const double width = book[u"widths"_s][c].toDouble();
-            QVERIFY2(qAbs(width * 7 + 5 - widths.at(c)) < 8, qPrintable(titles.at(c)));
+            QVERIFY2(qAbs(width * 7 + 5 - shown) < 8, qPrintable(titles.at(c)));
         }
 
         struct Cell
