@@ -3,12 +3,12 @@
 #include "accounts/statistics.h"
 #include "output/list_output_dialog.h"
 #include "widgets/controls.h"
+#include "widgets/empty_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -162,7 +162,7 @@ FunctionPage* makeStaffSalesPage(QWidget* parent)
 DrillDownPage::DrillDownPage(const QString& key, const QString& caption, QWidget* parent)
     : FunctionPage(key, caption, parent), m_summary(new DataGrid(this)), m_detail(new DataGrid(this))
 {
-    m_summary->view()->viewport()->installEventFilter(this);
+    onEmptyGridPressed(m_summary, [this] { messages::info(this, statistics::noRecordsText); });
     connect(m_summary->view(), &QTableView::pressed, this, [this] {
         if (m_summary->currentRow() >= 0)
             guarded(this, [this] { drillDown(); });
@@ -177,14 +177,6 @@ void DrillDownPage::placeGrids()
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
     body()->addWidget(split, 1);
-}
-
-bool DrillDownPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_summary->view()->viewport() && event->type() == QEvent::MouseButtonPress &&
-        m_summary->rowCount() == 0)
-        messages::info(this, statistics::noRecordsText);
-    return FunctionPage::eventFilter(watched, event);
 }
 
 void DrillDownPage::showSummary(const db::Query& query)

@@ -62,7 +62,6 @@ public:
 protected:
     // Fills the detail for the summary's current row.
     virtual void drillDown() = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showSummary(const db::Query& query);
     void showDetail(const db::Query& query);
     // The grids in a splitter below the given rows of controls.

@@ -290,8 +290,7 @@ void GiftEntryDialog::confirm()
     db::Table slipLines;
     bool done = false;
     guarded(this, [&] {
-        const db::Query lines = gifts::lines();
-        slipLines = db::select(lines.sql, lines.params);
+        slipLines = db::select(gifts::lines());
         const Outcome outcome = gifts::recordGift(gift);
         messages::info(this, outcome.message);
         done = outcome.ok;

@@ -8,12 +8,12 @@
 #include "output/report_printer.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/empty_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,7 +107,7 @@ GiftsPage::GiftsPage(QWidget* parent)
             showLinesOfCurrent();
     });
     connect(m_gifts->view(), &QTableView::pressed, this, &GiftsPage::showLinesOfCurrent);
-    m_gifts->view()->viewport()->installEventFilter(this);
+    onEmptyGridPressed(m_gifts, [this] { messages::info(this, gifts::noRecordsText); });
     connect(m_text, &QLineEdit::returnPressed, this, &GiftsPage::search);
     connect(m_entry, &GiftEntryDialog::recorded, this, &GiftsPage::search);
 }
@@ -151,14 +151,6 @@ void GiftsPage::showLinesOfCurrent()
     guarded(this, [&] { m_lines->setQuery(gifts::giftLines(number)); });
 }
 
-bool GiftsPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_gifts->view()->viewport() && event->type() == QEvent::MouseButtonPress &&
-        m_gifts->rowCount() == 0)
-        messages::info(this, gifts::noRecordsText);
-    return FunctionPage::eventFilter(watched, event);
-}
-
 bool GiftsPage::hasGifts()
 {
     if (m_gifts->rowCount() > 0 && m_gifts->currentRow() >= 0)
@@ -195,10 +187,7 @@ void GiftsPage::reprint()
                                         m_gifts->currentValue(u"fvalue"_s).toString()};
     const QString number = m_gifts->currentValue(u"fno"_s).toString();
     db::Table lines;
-    if (!guarded(this, [&] {
-            const db::Query query = gifts::giftLines(number);
-            lines = db::select(query.sql, query.params);
-        }))
+    if (!guarded(this, [&] { lines = db::select(gifts::giftLines(number)); }))
         return;
     output::printReportNow(this, output::giftReceipt(member, output::GiftLines::Recorded), lines);
 }

@@ -33,9 +33,6 @@ public:
     DataGrid* lines() const { return m_lines; }
     GiftEntryDialog* entry() const { return m_entry; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showGifts(const std::function<void()>& query);
     void showLinesOfCurrent();

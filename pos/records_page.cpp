@@ -5,13 +5,13 @@
 #include "pos/sales_records.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/empty_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 #include "widgets/text_limits.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,7 +109,7 @@ RecordsPage::RecordsPage(QWidget* parent)
             showLinesOfCurrent();
     });
     connect(m_documents->view(), &QTableView::pressed, this, &RecordsPage::showLinesOfCurrent);
-    m_documents->view()->viewport()->installEventFilter(this);
+    onEmptyGridPressed(m_documents, [this] { messages::info(this, records::noRecordsText); });
 
     connect(find, &QToolButton::clicked, this, &RecordsPage::search);
     connect(m_text, &QLineEdit::returnPressed, this, &RecordsPage::search);
@@ -161,14 +161,6 @@ void RecordsPage::showLinesOfCurrent()
             return;
         m_lines->setQuery(records::lines(m_documents->currentValue(u"fnumber"_s).toString()));
     });
-}
-
-bool RecordsPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_documents->view()->viewport() && event->type() == QEvent::MouseButtonPress &&
-        m_documents->rowCount() == 0)
-        messages::info(this, records::noRecordsText);
-    return FunctionPage::eventFilter(watched, event);
 }
 
 void RecordsPage::deleteDocument()

@@ -22,9 +22,6 @@ public:
     void search();
     void searchAll();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showDocuments(const db::Query& query);
     void showLinesOfCurrent();
