@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 
 #include "app/navigation.h"
+#include "app/program_build.h"
 #include "session/maker.h"
 
 #include <QLabel>
@@ -13,7 +14,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     setObjectName(u"TAboutBox"_s);
     setWindowTitle(u"关于本系统"_s);
     auto* layout = new QVBoxLayout(this);
-    const QStringList lines{navigation::title,        u"版本：1.0"_s,
+    const QStringList lines{navigation::title,        u"版本："_s + QLatin1StringView(program::version),
                             u"编译时间：2011年3月"_s, u"澄川软件咨询服务中心"_s,
                             u"网址："_s + maker::web, u"电子邮件："_s + maker::mail};
     for (int i = 0; i < lines.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "app/lock_dialog.h"
 #include "app/navigation.h"
 #include "app/password_dialog.h"
+#include "app/program_folders.h"
 #include "db/text_format.h"
 #include "devices/card_reader.h"
 #include "members/birthday_dialog.h"
@@ -22,7 +23,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -402,7 +402,8 @@ void MainWindow::openLocal(const QString& what)
     busy([&] {
         QApplication::beep();
         if (what == u"help"_s) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(m_programDir).filePath(u"help.chm"_s)));
+            QDesktopServices::openUrl(
+                QUrl::fromLocalFile(programfolders::helpFile(QCoreApplication::applicationDirPath())));
         } else if (what == u"web"_s) {
             QDesktopServices::openUrl(QUrl(maker::web));
         } else if (what == u"mail"_s) {

@@ -1,0 +1,42 @@
+# The Debian package that scripts/package makes with CPack. Run-time libraries are found by
+# dpkg-shlibdeps from the executable; only what the executable loads by name at run time is listed.
+install(TARGETS cqstore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES resources/cqstore.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES resources/cqstore.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES resources/help.html DESTINATION ${CQ_SHARE_DIR})
+install(FILES resources/wav0.wav DESTINATION ${CQ_SHARE_DIR}/wav)
+
+set(CPACK_PACKAGE_NAME cqstore)
+set(CPACK_PACKAGE_VENDOR "澄川软件咨询服务中心")
+set(CPACK_PACKAGE_CONTACT "澄川软件咨询服务中心 <service@cqstore.example.com>")
+# The synopsis in English as Debian asks; the shop reads the Chinese lines below it.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "counter system for a small retail shop (Chinese)")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Runs one small shop from its counter: barcode sales with loyalty members and
+points, goods, purchasing and stock, stored value and gifts, income, expenses,
+receivables and profit, with receipts, price labels and spreadsheet export.
+The shop's data is kept in the user's data folder (~/.local/share/cqstore).
+
+澄川云舟店面管理系统：收银、会员、商品和收支管理。")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://cqstore.example.com)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                WORLD_READ WORLD_EXECUTE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded by name, so no library dependency names them: Qt's Chinese texts, the SQLite driver, the window
+# system plug-ins and the SVG icon engine.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6sql6-sqlite, qt6-qpa-plugins, libqt6svg6")
+# The Chinese font the screens prefer, and the decoders the alert sound plays through.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, gstreamer1.0-plugins-good")
+
+# The changelog and copyright a Debian package carries; the changelog compressed as Debian's tools do.
+configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/packaging/changelog
+                OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(CPack)
