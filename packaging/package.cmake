@@ -33,10 +33,14 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6sql6-sqlite, qt6-
 # The Chinese font the screens prefer, and the decoders the alert sound plays through.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, gstreamer1.0-plugins-good")
 
-# The changelog and copyright a Debian package carries; the changelog compressed as Debian's tools do.
-configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
-execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/packaging/changelog
-                OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+# The manual page, changelog and copyright a Debian package carries; the first two compressed as Debian's
+# tools do.
+foreach(page cqstore.1 changelog)
+    configure_file(packaging/${page}.in ${CMAKE_BINARY_DIR}/packaging/${page} @ONLY)
+    execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/packaging/${page}
+                    OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/${page}.gz COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/packaging/cqstore.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(CPack)

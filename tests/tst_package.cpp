@@ -80,6 +80,7 @@ private Q_SLOTS:
         QTest::newRow("icon") << u"usr/share/icons/hicolor/scalable/apps/cqstore.svg"_s << false;
         QTest::newRow("help") << u"usr/share/cqstore/help.html"_s << false;
         QTest::newRow("alert sound") << u"usr/share/cqstore/wav/wav0.wav"_s << false;
+        QTest::newRow("manual page") << u"usr/share/man/man1/cqstore.1.gz"_s << false;
         QTest::newRow("copyright") << u"usr/share/doc/cqstore/copyright"_s << false;
         QTest::newRow("changelog") << u"usr/share/doc/cqstore/changelog.gz"_s << false;
     }
