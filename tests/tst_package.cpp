@@ -181,7 +181,7 @@ private Q_SLOTS:
     }
 
     // `cqstore --version` answers without a display, with the version the About box shows.
-    void versionIsTheAboutBoxs()
+    void versionMatchesTheAboutBox()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString& display : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
