@@ -137,6 +137,9 @@ private Q_SLOTS:
             QTest::newRow("wrong check digit" + at) << u"6901234567890"_s << u"CODE-128"_s << dpi;
             QTest::newRow("valid EAN-8" + at) << u"96385074"_s << u"EAN-8"_s << dpi;
             QTest::newRow("Latin with hyphen" + at) << u"AB-1234"_s << u"CODE-128"_s << dpi;
+            // Long codes fit on narrow bars: one dot a module at 203 dpi.
+            QTest::newRow("20 characters" + at) << u"ITEM-2026-ABCDEFGHIJ"_s << u"CODE-128"_s << dpi;
+            QTest::newRow("29 characters" + at) << u"AB-1234-CD-5678-EF-9012-GH-34"_s << u"CODE-128"_s << dpi;
         }
     }
     void labelDecodesToTheBarcodeText()
