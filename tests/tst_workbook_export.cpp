@@ -60,24 +60,6 @@ QJsonObject readWorkbook(const QString& python, const QString& path)
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
 }
 
-// The .xls sheet as xlrd reads it: each cell's type (1 text, 2 number) and value.
-QJsonArray readSpreadsheet(const QString& python, const QString& path)
-{
-    QProcess reader;
-    reader.start(
-        python,
-        {u"-c"_s,
-         u"import sys, json, xlrd\n"
-         "sheet = xlrd.open_workbook(sys.argv[1], encoding_override='gbk').sheet_by_index(0)\n"
-         "print(json.dumps([[[c.ctype, c.value] for c in sheet.row(r)] for r in range(sheet.nrows)]))\n"_s,
-         path});
-    if (!reader.waitForFinished(300000) || reader.exitCode() != 0) {
-        qWarning("%s", reader.readAllStandardError().constData());
-        return {};
-    }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
-}
-
 const QString title = u"商品档案明细表"_s;
 
 // The goods list with one column of every kind, a hidden one and the name moved before the number.
