@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(scanned(page), QStringList{u"EAN-13:6901234567892"_s});
     }
 
-    // Labels to look at: EAN-13, Code 128, no barcode and a long name.
+    // Labels to look at: EAN-13, Code 128, no barcode, a long name and a long code at 203 dpi.
     void labelPictures()
     {
         const QString folder = qEnvironmentVariable("CQ_SCREENSHOT_DIR");
@@ -241,6 +241,10 @@ private Q_SLOTS:
         };
         for (const auto& [name, item] : labels)
             QVERIFY(labelImage(item, 300).save(folder + u'/' + name + u".png"_s));
+        // A long code on a thermal label printer's one-dot bars.
+        const output::LabelItem longCode{
+            u"AB-1234-CD-5678-EF-9012-GH-34"_s, u"纯棉短袖T恤"_s, u"XL"_s, {}, 99};
+        QVERIFY(labelImage(longCode, 203).save(folder + u"/label_code128_long_203dpi.png"_s));
     }
 
     void goodsPageLabelsTheSelectedItems()
