@@ -7,12 +7,12 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 
@@ -35,7 +35,7 @@ const QString gridHint = u"双击确认选择"_s;
 
 LedgerPage::LedgerPage(QWidget* parent)
     : FunctionPage(u"accounts"_s, captionText, parent), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_from(makeDateField(this, u"DateTimePicker10"_s)),
+      m_text(new SearchField(this)), m_from(makeDateField(this, u"DateTimePicker10"_s)),
       m_to(makeDateField(this, u"DateTimePicker11"_s)), m_grid(new DataGrid(this)),
       m_editor(new LedgerEntryEditor(this))
 {
@@ -76,7 +76,7 @@ LedgerPage::LedgerPage(QWidget* parent)
     body()->addWidget(m_grid, 1);
 
     connect(find, &QToolButton::clicked, this, &LedgerPage::search);
-    connect(m_text, &QLineEdit::returnPressed, this, &LedgerPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &LedgerPage::search);
     connect(findAll, &QToolButton::clicked, this, &LedgerPage::searchAll);
     connect(add, &QToolButton::clicked, this, &LedgerPage::addEntry);
     connect(change, &QToolButton::clicked, this, &LedgerPage::changeEntry);
@@ -97,7 +97,8 @@ bool LedgerPage::enter()
 void LedgerPage::search()
 {
     m_all = false;
-    guarded(this, [this] { m_grid->setQuery(ledger::search(m_text->text(), m_from->date(), m_to->date())); });
+    guarded(this,
+            [this] { m_grid->setQuery(ledger::search(m_text->searchText(), m_from->date(), m_to->date())); });
 }
 
 void LedgerPage::searchAll()

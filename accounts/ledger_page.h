@@ -6,7 +6,7 @@ class DataGrid;
 class LedgerEntryEditor;
 class QComboBox;
 class QDateEdit;
-class QLineEdit;
+class SearchField;
 
 // "日常收支管理": the ledger of sundry income and expenses within two dates, with entry, change, deletion
 // and export.
@@ -31,7 +31,7 @@ private:
 
     bool m_all = false;
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     QDateEdit* m_from;
     QDateEdit* m_to;
     DataGrid* m_grid;

@@ -7,10 +7,10 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -27,11 +27,12 @@ const QString printTitle = u"客户应收款明细表"_s;
 
 ReceivablesPage::ReceivablesPage(QWidget* parent)
     : FunctionPage(u"receivables"_s, captionText, parent), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_grid(new DataGrid(this)), m_payment(new PaymentDialog(this))
+      m_text(new SearchField(this)), m_grid(new DataGrid(this)), m_payment(new PaymentDialog(this))
 {
     m_field->setObjectName(u"ComboBox14"_s);
     m_field->addItems({receivables::byCardText, receivables::byNameText});
     m_text->setObjectName(u"Edit16"_s);
+    m_text->searchCodesWhen(m_field, {receivables::byCardText});
     m_grid->setObjectName(u"DBGridEh28"_s);
     m_grid->setColumns({{u"fnumid"_s, u"销售单号"_s, 120},
                         {u"fnumber"_s, u"会员号"_s, 90},
@@ -58,7 +59,7 @@ ReceivablesPage::ReceivablesPage(QWidget* parent)
     body()->addWidget(m_grid, 1);
 
     connect(find, &QToolButton::clicked, this, &ReceivablesPage::search);
-    connect(m_text, &QLineEdit::returnPressed, this, &ReceivablesPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &ReceivablesPage::search);
     connect(findAll, &QToolButton::clicked, this, &ReceivablesPage::searchAll);
     connect(pay, &QToolButton::clicked, this, &ReceivablesPage::takePayment);
     connect(clear, &QToolButton::clicked, this, &ReceivablesPage::clearSettled);
@@ -74,7 +75,8 @@ bool ReceivablesPage::enter()
 
 void ReceivablesPage::search()
 {
-    guarded(this, [this] { m_grid->setQuery(receivables::search(m_field->currentText(), m_text->text())); });
+    guarded(this,
+            [this] { m_grid->setQuery(receivables::search(m_field->currentText(), m_text->searchText())); });
 }
 
 void ReceivablesPage::searchAll()

@@ -5,7 +5,7 @@
 class DataGrid;
 class PaymentDialog;
 class QComboBox;
-class QLineEdit;
+class SearchField;
 
 // "客户应收管理": the open receivables, payments against them, and clearing those paid in full.
 class ReceivablesPage : public FunctionPage
@@ -24,7 +24,7 @@ public:
 
 private:
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_grid;
     PaymentDialog* m_payment;
 };

@@ -29,10 +29,11 @@ constexpr qint64 chunkSize = 1 << 20;
 
 // The tables every store database has had since its first version; a file without them is another
 // program's.
-const QStringList storeTables{u"t_com"_s,      u"t_user"_s,   u"t_itemtype"_s,  u"t_itemguize"_s, u"t_item"_s,
-                              u"t_itemtejia"_s, u"t_viptype"_s, u"t_vip"_s,       u"t_supper"_s,    u"t_sale"_s,
-                              u"t_saleentry"_s, u"t_sale_she"_s, u"t_gift"_s,     u"t_giftentry"_s, u"t_in"_s,
-                              u"t_biandong"_s,  u"t_shouzhi"_s, u"t_vipamt"_s,    u"t_shopcount"_s};
+const QStringList storeTables{u"t_com"_s,     u"t_user"_s,      u"t_itemtype"_s,  u"t_itemguize"_s,
+                              u"t_item"_s,    u"t_itemtejia"_s, u"t_viptype"_s,   u"t_vip"_s,
+                              u"t_supper"_s,  u"t_sale"_s,      u"t_saleentry"_s, u"t_sale_she"_s,
+                              u"t_gift"_s,    u"t_giftentry"_s, u"t_in"_s,        u"t_biandong"_s,
+                              u"t_shouzhi"_s, u"t_vipamt"_s,    u"t_shopcount"_s};
 
 [[noreturn]] void fail(const QString& why)
 {
@@ -177,8 +178,9 @@ Outcome checkUnpacked(const QString& path, QString* detail)
     if (version < 1 || version > db::schemaVersion())
         return refuse(u"数据库版本不符：%1"_s.arg(version));
 
-    if (sqlite3_prepare_v2(connection.handle, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
-                           -1, &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(connection.handle,
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", -1,
+                           &statement, nullptr) != SQLITE_OK)
         return refuse(connection.error());
     QStringList missing;
     for (const QString& table : storeTables) {
@@ -234,12 +236,17 @@ Outcome checkFolder(const QString& typed)
     const QString folder = typed.trimmed();
     if (folder.isEmpty())
         return Outcome::refused(chooseFolderText);
-    if (QDir(folder).isRoot() || QDir::cleanPath(folder) == u"/"_s)
+    // "/..", "/tmp/.." or a link to "/" are the root as well: the folder is compared once resolved.
+    const QFileInfo info(folder);
+    const QString resolved =
+        info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    if (QDir(resolved).isRoot())
         return Outcome::refused(rootFolderText);
     return Outcome::done();
 }
 
-Made backUp(const QString& folder, bool compress, const QDateTime& when, const Between& between, QString* detail)
+Made backUp(const QString& folder, bool compress, const QDateTime& when, const Between& between,
+            QString* detail)
 {
     const Outcome checked = checkFolder(folder);
     if (!checked.ok)
@@ -258,7 +265,8 @@ void copyLiveDatabase(const QString& target, int pages, const Between& between)
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         fail(destination.error());
     // The file is a part file until it is complete: it needs no journal of its own.
-    sqlite3_exec(destination.handle, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(destination.handle, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
+                 nullptr);
     sqlite3_backup* copy = sqlite3_backup_init(destination.handle, "main", source, "main");
     if (!copy)
         fail(destination.error());
@@ -282,7 +290,8 @@ void copyLiveDatabase(const QString& target, int pages, const Between& between)
         fail(destination.error());
     // The live file is in WAL mode, which its first page says; a backup stands alone in rollback mode so
     // it opens anywhere, also from a read-only folder.
-    if (sqlite3_exec(destination.handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(destination.handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
         fail(destination.error());
 }
 
@@ -379,7 +388,8 @@ Automatic automaticBackup(const QString& folder, const QDateTime& now, int keep,
         return Automatic::Failed;
 
     // The stamp leads with the year, so the names sort by age; manual backups are never pruned.
-    QStringList automatic = dir.entryList({u"cqdata????????????"_s + automaticSuffix}, QDir::Files, QDir::Name);
+    QStringList automatic =
+        dir.entryList({u"cqdata????????????"_s + automaticSuffix}, QDir::Files, QDir::Name);
     std::sort(automatic.begin(), automatic.end(), std::greater<>());
     for (qsizetype i = keep; i < automatic.size(); ++i)
         QFile::remove(dir.filePath(automatic.at(i)));

@@ -312,8 +312,7 @@ void MainWindow::wireSettings(SettingsPage* settings)
     auto* sound = new SoundDialog(m_programDir, this);
     connect(settings, &SettingsPage::soundSettingsRequested, this, [settings, sound] {
         sound->stopSound();
-        if (const auto path = sound->choose(settings->pendingSoundFile()))
-            settings->setPendingSoundFile(*path);
+        settings->setPendingSoundFile(sound->choose(settings->pendingSoundFile()));
     });
     connect(settings, &SettingsPage::cardReadTestRequested, this, [settings] {
         guarded(settings, [&] {

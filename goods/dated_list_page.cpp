@@ -3,12 +3,12 @@
 #include "widgets/controls.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,14 +24,16 @@ const QString deleteQuestion = u"您确定要删除该条记录吗?"_s;
 } // namespace
 
 DatedListPage::DatedListPage(const QString& key, const QString& caption, const DatedListNames& names,
-                             const QStringList& fieldChoices, const QList<GridColumn>& columns, QWidget* parent)
+                             const QStringList& fieldChoices, const QStringList& codeChoices,
+                             const QList<GridColumn>& columns, QWidget* parent)
     : FunctionPage(key, caption, parent), m_from(makeDateField(this, names.from)),
-      m_to(makeDateField(this, names.to)), m_field(new QComboBox(this)), m_text(new QLineEdit(this)),
+      m_to(makeDateField(this, names.to)), m_field(new QComboBox(this)), m_text(new SearchField(this)),
       m_grid(new DataGrid(this)), m_actions(new QHBoxLayout)
 {
     m_field->setObjectName(names.field);
     m_field->addItems(fieldChoices);
     m_text->setObjectName(names.text);
+    m_text->searchCodesWhen(m_field, codeChoices);
     m_text->setMinimumWidth(160);
     m_grid->setObjectName(names.grid);
     m_grid->setColumns(columns);
@@ -53,7 +55,7 @@ DatedListPage::DatedListPage(const QString& key, const QString& caption, const D
     body()->addWidget(m_grid, 1);
 
     connect(find, &QToolButton::clicked, this, &DatedListPage::search);
-    connect(m_text, &QLineEdit::returnPressed, this, &DatedListPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &DatedListPage::search);
     connect(findAll, &QToolButton::clicked, this, &DatedListPage::searchAll);
 }
 
@@ -75,7 +77,8 @@ void DatedListPage::setActions(std::initializer_list<QToolButton*> buttons)
 void DatedListPage::search()
 {
     guarded(this, [this] {
-        m_grid->setQuery(listQuery(m_field->currentText(), m_text->text(), m_from->date(), m_to->date()));
+        m_grid->setQuery(
+            listQuery(m_field->currentText(), m_text->searchText(), m_from->date(), m_to->date()));
     });
 }
 

@@ -12,7 +12,7 @@
 class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
-class QLineEdit;
+class SearchField;
 class QToolButton;
 
 // Object names of the controls of a list within dates.
@@ -29,13 +29,14 @@ struct DatedListNames
 
 // A page listing documents within two days: a row of actions, the search row ("单据日期：从" … "到" …,
 // the field choice, the text, "查询", "查询全部") and the list. Opening the page sets both days to today
-// and searches.
+// and searches. codeChoices are the field choices that search codes.
 class DatedListPage : public FunctionPage
 {
     Q_OBJECT
 public:
     DatedListPage(const QString& key, const QString& caption, const DatedListNames& names,
-                  const QStringList& fieldChoices, const QList<GridColumn>& columns, QWidget* parent = nullptr);
+                  const QStringList& fieldChoices, const QStringList& codeChoices,
+                  const QList<GridColumn>& columns, QWidget* parent = nullptr);
 
     bool enter() override;
 
@@ -57,7 +58,7 @@ private:
     QDateEdit* m_from;
     QDateEdit* m_to;
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_grid;
     QHBoxLayout* m_actions;
 };

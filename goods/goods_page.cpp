@@ -11,11 +11,10 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
-#include "widgets/text_limits.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QToolButton>
@@ -60,13 +59,13 @@ QList<GridColumn> goodsColumns()
 
 GoodsPage::GoodsPage(QWidget* parent)
     : FunctionPage(u"goods"_s, captionText, parent), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_list(new ItemListBox(u"DBGridEh8"_s, goodsColumns(), this)),
+      m_text(new SearchField(this)), m_list(new ItemListBox(u"DBGridEh8"_s, goodsColumns(), this)),
       m_grid(m_list->grid()), m_editor(new ItemEditor(this)), m_categories(new CategoryListDialog(this))
 {
     m_field->setObjectName(u"ComboBox9"_s);
     m_field->addItems({goods::byNumber, goods::byName, goods::byBarcode});
     m_text->setObjectName(u"Edit9"_s);
-    m_text->setMaxLength(limits::search);
+    m_text->searchCodesWhen(m_field, {goods::byNumber, goods::byBarcode});
     m_grid->setToolTip(gridHint);
 
     auto* add = makePageButton(this, addText, u"SpeedButton42"_s);
@@ -100,7 +99,7 @@ GoodsPage::GoodsPage(QWidget* parent)
     body()->addWidget(m_list, 1);
 
     connect(find, &QToolButton::clicked, this, &GoodsPage::search);
-    connect(m_text, &QLineEdit::returnPressed, this, &GoodsPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &GoodsPage::search);
     connect(add, &QToolButton::clicked, this, &GoodsPage::addItem);
     connect(edit, &QToolButton::clicked, this, &GoodsPage::editItem);
     connect(m_grid, &DataGrid::rowActivated, this, &GoodsPage::editItem);
@@ -133,7 +132,7 @@ void GoodsPage::addItem()
 
 void GoodsPage::search()
 {
-    m_list->search(goods::searchFieldOf(m_field->currentText()), m_text->text());
+    m_list->search(goods::searchFieldOf(m_field->currentText()), m_text->searchText());
 }
 
 void GoodsPage::editItem()

@@ -7,7 +7,7 @@ class DataGrid;
 class ItemEditor;
 class ItemListBox;
 class QComboBox;
-class QLineEdit;
+class SearchField;
 
 // "商品档案管理": the category tree and the searchable goods list, with the item editor and the category
 // list behind its buttons.
@@ -30,7 +30,7 @@ private:
     void printLabels(bool preview);
 
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     ItemListBox* m_list;
     DataGrid* m_grid;
     ItemEditor* m_editor;

@@ -6,12 +6,11 @@
 #include "widgets/data_grid.h"
 #include "widgets/empty_grid.h"
 #include "widgets/messages.h"
-#include "widgets/text_limits.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,7 +42,7 @@ QList<GridColumn> chooserColumns()
 } // namespace
 
 ItemChooser::ItemChooser(QWidget* parent)
-    : QDialog(parent), m_field(new QComboBox(this)), m_text(new QLineEdit(this)),
+    : QDialog(parent), m_field(new QComboBox(this)), m_text(new SearchField(this)),
       m_list(new ItemListBox(u"DBGridEh1"_s, chooserColumns(), this)), m_grid(m_list->grid()),
       m_mode(new QLabel(this))
 {
@@ -52,7 +51,7 @@ ItemChooser::ItemChooser(QWidget* parent)
     m_field->setObjectName(u"ComboBox9"_s);
     m_field->addItems({goods::byNumber, goods::byName, goods::byBarcode});
     m_text->setObjectName(u"Edit1"_s);
-    m_text->setMaxLength(limits::search);
+    m_text->searchCodesWhen(m_field, {goods::byNumber, goods::byBarcode});
     m_mode->setObjectName(u"Label2"_s);
     m_mode->hide();
     m_grid->setToolTip(gridHint);
@@ -72,7 +71,7 @@ ItemChooser::ItemChooser(QWidget* parent)
     resize(960, 560);
 
     connect(find, &QPushButton::clicked, this, &ItemChooser::search);
-    connect(m_text, &QLineEdit::returnPressed, this, &ItemChooser::search);
+    connect(m_text, &SearchField::returnPressed, this, &ItemChooser::search);
     connect(add, &QPushButton::clicked, this, [] {
         if (addItemAction())
             addItemAction()();
@@ -104,7 +103,7 @@ QString ItemChooser::mode() const
 
 void ItemChooser::search()
 {
-    m_list->search(goods::searchFieldOf(m_field->currentText()), m_text->text());
+    m_list->search(goods::searchFieldOf(m_field->currentText()), m_text->searchText());
 }
 
 void ItemChooser::pick()

@@ -8,7 +8,7 @@ class DataGrid;
 class ItemListBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
+class SearchField;
 
 // What the chooser hands to its caller: the chosen goods row.
 struct ChosenItem
@@ -45,7 +45,7 @@ private:
     void pick();
 
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     ItemListBox* m_list;
     DataGrid* m_grid;
     QLabel* m_mode;

@@ -45,7 +45,8 @@ PurchasePage::PurchasePage(QWidget* parent)
     : DatedListPage(u"purchase"_s, captionText,
                     {u"DateTimePicker6"_s, u"DateTimePicker7"_s, u"ComboBox3"_s, u"Edit10"_s, u"DBGridEh9"_s,
                      u"SpeedButton53"_s, u"SpeedButton57"_s},
-                    {purchasing::byBatch, purchasing::bySupplier, purchasing::byBrand}, columns(), parent),
+                    {purchasing::byBatch, purchasing::bySupplier, purchasing::byBrand}, {}, columns(),
+                    parent),
       m_delivery(new DeliveryDialog(this)), m_suppliers(new SupplierListDialog(this))
 {
     grid()->setToolTip(gridHint);

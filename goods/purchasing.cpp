@@ -25,9 +25,8 @@ struct StockItem
 
 std::optional<StockItem> itemWhere(const QString& condition, const QVariant& value)
 {
-    const db::Table found =
-        db::select(u"select fid, fnumber, fname, finprice, fqty from t_item where %1 limit 1"_s.arg(condition),
-                   {value});
+    const db::Table found = db::select(
+        u"select fid, fnumber, fname, finprice, fqty from t_item where %1 limit 1"_s.arg(condition), {value});
     if (found.rowCount() == 0)
         return std::nullopt;
     return StockItem{found.value(0, u"fid"_s).toLongLong(), found.value(0, u"fnumber"_s).toString(),
@@ -119,8 +118,7 @@ Outcome addLineByCode(const QString& typed)
         return Outcome::refused(needCodeText);
     // An item number wins over another item's identical barcode.
     if (const std::optional<StockItem> item = itemWhere(u"fnumber=?"_s, code)) {
-        const QString fifsale =
-            db::yesNoText(db::scalar(u"select fifsale from t_com where fid=1"_s));
+        const QString fifsale = db::yesNoText(db::scalar(u"select fifsale from t_com where fid=1"_s));
         return addLine(*item, fifsale);
     }
     if (const std::optional<StockItem> item = itemWhere(u"fma=?"_s, code))
@@ -179,8 +177,14 @@ Outcome saveDelivery(const Delivery& delivery)
         return Outcome::refused(needBatchText);
     if (deliveryLineCount() == 0)
         return Outcome::refused(needLinesText);
-    const QVariant supplierNumber =
-        db::scalar(u"select fnumber from t_supper where fname=? order by fnumber limit 1"_s, {supplier});
+    // Names are kept as typed, blanks included, and a chosen name is compared without its blanks, so a
+    // supplier stored with a blank around its name is found like any other.
+    QVariant supplierNumber;
+    for (const QVariantList& row : db::select(u"select fnumber, fname from t_supper order by fnumber"_s).rows)
+        if (row.at(1).toString().trimmed() == supplier) {
+            supplierNumber = row.at(0);
+            break;
+        }
     // The list offers stored suppliers only; one deleted meanwhile is as good as none chosen.
     if (!supplierNumber.isValid())
         return Outcome::refused(needBatchText);
@@ -189,7 +193,8 @@ Outcome saveDelivery(const Delivery& delivery)
     // Lines in entry order, so an item's purchase price ends as its last line's price.
     const db::Table lines = db::select(u"select fitemid, fitemqty, fitemprice from t_temp_in order by fid"_s);
     for (const QVariantList& line : lines.rows)
-        db::exec(u"update t_item set fqty=fqty+?, finprice=? where fid=?"_s, {line.at(1), line.at(2), line.at(0)});
+        db::exec(u"update t_item set fqty=fqty+?, finprice=? where fid=?"_s,
+                 {line.at(1), line.at(2), line.at(0)});
     db::exec(u"insert into t_in(fpici,fgongid,fdate,fmemo,fitemid,fqty) "
              u"select ?,?,?,?,fitemid,fitemqty from t_temp_in order by fid"_s,
              {delivery.batch, supplierNumber, db::dateText(delivery.date), delivery.memo});
@@ -215,14 +220,15 @@ std::optional<Supplier> supplierByNumber(qint64 number)
 
 Outcome saveSupplier(Supplier& supplier)
 {
-    if (supplier.name.isEmpty())
+    if (supplier.name.trimmed().isEmpty())
         return Outcome::refused(needSupplierNameText);
-    const QVariantList values{supplier.name, supplier.contact, supplier.phone,  supplier.email,
+    const QVariantList values{supplier.name, supplier.contact, supplier.phone, supplier.email,
                               supplier.bank, supplier.address, supplier.memo};
     if (supplier.number == 0) {
-        const QSqlQuery insert = db::exec(u"insert into t_supper(fname,flianxiren,ftell,femail,fyinhang,fadd,fmemo) "
-                                          u"values (?,?,?,?,?,?,?)"_s,
-                                          values);
+        const QSqlQuery insert =
+            db::exec(u"insert into t_supper(fname,flianxiren,ftell,femail,fyinhang,fadd,fmemo) "
+                     u"values (?,?,?,?,?,?,?)"_s,
+                     values);
         supplier.number = insert.lastInsertId().toLongLong();
     } else {
         db::exec(u"update t_supper set fname=?,flianxiren=?,ftell=?,femail=?,fyinhang=?,fadd=?,fmemo=? "

@@ -99,8 +99,8 @@ struct Supplier
     QString memo;
 };
 std::optional<Supplier> supplierByNumber(qint64 number);
-// A new supplier when number is 0 (number is set), else the stored one. The name must not be empty; it
-// is not trimmed.
+// A new supplier when number is 0 (number is set), else the stored one. The name must hold more than
+// blanks; it is kept as typed, and a delivery finds it with or without the blanks around it.
 Outcome saveSupplier(Supplier& supplier);
 // Stock-in rows naming the supplier keep its number.
 void deleteSupplier(qint64 number);

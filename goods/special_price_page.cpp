@@ -7,11 +7,10 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
-#include "widgets/text_limits.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,12 +33,12 @@ const QString exportName = u"特价商品资料"_s;
 
 SpecialPricePage::SpecialPricePage(QWidget* parent)
     : FunctionPage(u"special"_s, captionText, parent), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_grid(new DataGrid(this)), m_entry(new SpecialPriceDialog(this))
+      m_text(new SearchField(this)), m_grid(new DataGrid(this)), m_entry(new SpecialPriceDialog(this))
 {
     m_field->setObjectName(u"ComboBox12"_s);
     m_field->addItems({goods::byNumber, goods::byName, goods::byBarcode});
     m_text->setObjectName(u"Edit5"_s);
-    m_text->setMaxLength(limits::search);
+    m_text->searchCodesWhen(m_field, {goods::byNumber, goods::byBarcode});
     m_grid->setObjectName(u"DBGridEh26"_s);
     m_grid->setToolTip(gridHint);
     m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 90},
@@ -71,7 +70,7 @@ SpecialPricePage::SpecialPricePage(QWidget* parent)
     body()->addWidget(m_grid, 1);
 
     connect(find, &QToolButton::clicked, this, &SpecialPricePage::search);
-    connect(m_text, &QLineEdit::returnPressed, this, &SpecialPricePage::search);
+    connect(m_text, &SearchField::returnPressed, this, &SpecialPricePage::search);
     connect(entry, &QToolButton::clicked, this, &SpecialPricePage::addRecord);
     connect(remove, &QToolButton::clicked, this, &SpecialPricePage::deleteRecord);
     connect(print, &QToolButton::clicked, this, [this] { printList(this, m_grid, printTitle); });
@@ -88,7 +87,7 @@ void SpecialPricePage::search()
 {
     guarded(this, [&] {
         m_grid->setQuery(
-            goods::searchSpecialPrices(goods::searchFieldOf(m_field->currentText()), m_text->text()));
+            goods::searchSpecialPrices(goods::searchFieldOf(m_field->currentText()), m_text->searchText()));
     });
 }
 

@@ -4,7 +4,7 @@
 
 class DataGrid;
 class QComboBox;
-class QLineEdit;
+class SearchField;
 class SpecialPriceDialog;
 
 // "商品特价管理": the special price records, their entry and deletion.
@@ -22,7 +22,7 @@ private:
     void deleteRecord();
 
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_grid;
     SpecialPriceDialog* m_entry;
 };

@@ -43,7 +43,7 @@ StockChangePage::StockChangePage(QWidget* parent)
     : DatedListPage(u"stockchange"_s, captionText,
                     {u"DateTimePicker8"_s, u"DateTimePicker9"_s, u"ComboBox4"_s, u"Edit11"_s, u"DBGridEh10"_s,
                      u"SpeedButton62"_s, u"SpeedButton98"_s},
-                    {stock::byItemNumber, stock::byReason}, columns(), parent),
+                    {stock::byItemNumber, stock::byReason}, {stock::byItemNumber}, columns(), parent),
       m_editor(new StockChangeEditor(this))
 {
     auto* add = makePageButton(this, addText, u"SpeedButton54"_s);

@@ -7,11 +7,11 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/number_field.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,8 +32,8 @@ constexpr double largest = 1e9;
 
 StockPage::StockPage(QWidget* parent)
     : FunctionPage(u"stock"_s, captionText, parent), m_tree(new QTreeWidget(this)),
-      m_comparison(new QComboBox(this)), m_limit(new NumberField(u"库存"_s, this)), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_grid(new DataGrid(this))
+      m_comparison(new QComboBox(this)), m_limit(new NumberField(u"库存"_s, this)),
+      m_field(new QComboBox(this)), m_text(new SearchField(this)), m_grid(new DataGrid(this))
 {
     m_tree->setObjectName(u"TreeView2"_s);
     m_tree->setHeaderHidden(true);
@@ -47,6 +47,7 @@ StockPage::StockPage(QWidget* parent)
     m_field->setObjectName(u"ComboBox10"_s);
     m_field->addItems({goods::byNumber, goods::byName, goods::byBarcode});
     m_text->setObjectName(u"Edit12"_s);
+    m_text->searchCodesWhen(m_field, {goods::byNumber, goods::byBarcode});
     m_text->setMinimumWidth(160);
     m_grid->setObjectName(u"DBGridEh11"_s);
     m_grid->setToolTip(gridHint);
@@ -88,7 +89,7 @@ StockPage::StockPage(QWidget* parent)
     body()->addLayout(lists, 1);
 
     connect(find, &QToolButton::clicked, this, &StockPage::search);
-    connect(m_text, &QLineEdit::returnPressed, this, &StockPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &StockPage::search);
     connect(m_tree, &QTreeWidget::itemClicked, this, &StockPage::showCategory);
     connect(print, &QToolButton::clicked, this, [this] { printList(this, m_grid, printTitle); });
     connect(exporting, &QToolButton::clicked, this, [this] { exportList(this, m_grid, exportName); });
@@ -114,7 +115,7 @@ void StockPage::search()
         return;
     guarded(this, [this, &limit] {
         m_grid->setQuery(stock::currentStock(m_comparison->currentText(), *limit, m_field->currentText(),
-                                             m_text->text()));
+                                             m_text->searchText()));
     });
 }
 

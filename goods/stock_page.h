@@ -5,7 +5,7 @@
 class DataGrid;
 class NumberField;
 class QComboBox;
-class QLineEdit;
+class SearchField;
 class QTreeWidget;
 
 // "即时库存查询": every item's stock with its sale and cost value, by a stock comparison and a text, or by
@@ -26,6 +26,6 @@ private:
     QComboBox* m_comparison;
     NumberField* m_limit;
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_grid;
 };

@@ -11,12 +11,12 @@
 #include "widgets/empty_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -44,12 +44,13 @@ const QString exportName = u"礼品赠送明细表"_s;
 GiftsPage::GiftsPage(QWidget* parent)
     : FunctionPage(u"gifts"_s, panelCaption, parent), m_from(makeDateField(this, u"DateTimePicker4"_s)),
       m_to(makeDateField(this, u"DateTimePicker5"_s)), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_gifts(new DataGrid(this)), m_lines(new DataGrid(this)),
+      m_text(new SearchField(this)), m_gifts(new DataGrid(this)), m_lines(new DataGrid(this)),
       m_chooser(new MemberChooser(this)), m_entry(new GiftEntryDialog(m_chooser, this))
 {
     m_field->setObjectName(u"ComboBox2"_s);
     m_field->addItems(fieldNames);
     m_text->setObjectName(u"Edit8"_s);
+    m_text->searchCodesWhen(m_field, fieldNames);
     m_gifts->setObjectName(u"DBGridEh6"_s);
     m_gifts->setColumns({{u"fno"_s, u"赠送单号"_s, 130},
                          {u"fnumber"_s, u"会员卡号"_s, 100},
@@ -108,7 +109,7 @@ GiftsPage::GiftsPage(QWidget* parent)
     });
     connect(m_gifts->view(), &QTableView::pressed, this, &GiftsPage::showLinesOfCurrent);
     onEmptyGridPressed(m_gifts, [this] { messages::info(this, gifts::noRecordsText); });
-    connect(m_text, &QLineEdit::returnPressed, this, &GiftsPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &GiftsPage::search);
     connect(m_entry, &GiftEntryDialog::recorded, this, &GiftsPage::search);
 }
 
@@ -134,8 +135,9 @@ void GiftsPage::search()
 {
     const auto field =
         m_field->currentIndex() == 1 ? gifts::SearchField::CardNumber : gifts::SearchField::GiftNumber;
-    showGifts(
-        [&] { m_gifts->setQuery(gifts::searchGifts(field, m_text->text(), m_from->date(), m_to->date())); });
+    showGifts([&] {
+        m_gifts->setQuery(gifts::searchGifts(field, m_text->searchText(), m_from->date(), m_to->date()));
+    });
 }
 
 void GiftsPage::searchAll()

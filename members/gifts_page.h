@@ -9,7 +9,7 @@ class GiftEntryDialog;
 class MemberChooser;
 class QComboBox;
 class QDateEdit;
-class QLineEdit;
+class SearchField;
 
 // "礼品赠送明细": the gifts within two dates with the lines of the selected gift below, a new gift,
 // deleting a gift, the receipt reprint, the printed list and the export.
@@ -41,7 +41,7 @@ private:
     QDateEdit* m_from;
     QDateEdit* m_to;
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_gifts;
     DataGrid* m_lines;
     MemberChooser* m_chooser;

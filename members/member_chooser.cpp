@@ -3,14 +3,13 @@
 #include "db/text_format.h"
 #include "members/member_editor.h"
 #include "widgets/data_grid.h"
-#include "widgets/guard.h"
 #include "widgets/empty_grid.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
-#include "widgets/text_limits.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,8 +31,8 @@ QString ChosenMember::storedValueText() const
 }
 
 MemberChooser::MemberChooser(QWidget* parent)
-    : QDialog(parent), m_field(new QComboBox(this)), m_text(new QLineEdit(this)), m_grid(new DataGrid(this)),
-      m_editor(new MemberEditor(this))
+    : QDialog(parent), m_field(new QComboBox(this)), m_text(new SearchField(this)),
+      m_grid(new DataGrid(this)), m_editor(new MemberEditor(this))
 {
     setObjectName(u"TForm9"_s);
     setWindowTitle(titleText);
@@ -41,7 +40,7 @@ MemberChooser::MemberChooser(QWidget* parent)
     m_field->setObjectName(u"FieldBox"_s);
     m_field->addItems(fieldNames);
     m_text->setObjectName(u"SearchText"_s);
-    m_text->setMaxLength(limits::search);
+    m_text->searchCodesWhen(m_field, {fieldNames.first()});
     m_text->setMinimumWidth(180);
     m_grid->setObjectName(u"DBGridEh1"_s);
     m_grid->setToolTip(gridHint);
@@ -59,7 +58,7 @@ MemberChooser::MemberChooser(QWidget* parent)
                         {u"fmemo"_s, u"备注"_s, 120}});
     connect(m_grid, &DataGrid::rowActivated, this, &MemberChooser::chooseCurrent);
     onEmptyGridDoubleClicked(m_grid, [this] { chooseCurrent(); });
-    connect(m_text, &QLineEdit::returnPressed, this, &MemberChooser::search);
+    connect(m_text, &SearchField::returnPressed, this, &MemberChooser::search);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_field);
@@ -96,7 +95,7 @@ void MemberChooser::search()
     guarded(this, [&] {
         const auto field =
             m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-        m_grid->setQuery(members::searchMembers(field, m_text->text()));
+        m_grid->setQuery(members::searchMembers(field, m_text->searchText()));
     });
 }
 

@@ -9,7 +9,7 @@
 class DataGrid;
 class MemberEditor;
 class QComboBox;
-class QLineEdit;
+class SearchField;
 
 // The member a chooser hands to its caller, as the texts of the member list's columns.
 struct ChosenMember
@@ -66,7 +66,7 @@ private:
     QString m_mode;
     std::optional<ChosenMember> m_chosen;
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_grid;
     MemberEditor* m_editor;
 };

@@ -4,11 +4,10 @@
 #include "output/list_output_dialog.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
-#include "widgets/text_limits.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -26,14 +25,14 @@ const QString exportName = u"会员消费排行"_s;
 
 MemberConsumptionPage::MemberConsumptionPage(QWidget* parent)
     : FunctionPage(u"statmembers"_s, panelCaption, parent), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_grid(new DataGrid(this))
+      m_text(new SearchField(this)), m_grid(new DataGrid(this))
 {
     m_field->setObjectName(u"ComboBox11"_s);
     m_field->addItems(fieldNames);
     m_text->setObjectName(u"Edit14"_s);
-    m_text->setMaxLength(limits::search);
+    m_text->searchCodesWhen(m_field, {fieldNames.first()});
     m_text->setMinimumWidth(160);
-    connect(m_text, &QLineEdit::returnPressed, this, &MemberConsumptionPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &MemberConsumptionPage::search);
     m_grid->setObjectName(u"DBGridEh13"_s);
     m_grid->setColumns({{u"fnumber"_s, u"会员卡号"_s, 100},
                         {u"fname"_s, u"姓名"_s, 90},
@@ -76,7 +75,7 @@ void MemberConsumptionPage::search()
     guarded(this, [&] {
         const auto field =
             m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-        m_grid->setQuery(members::searchConsumption(field, m_text->text()));
+        m_grid->setQuery(members::searchConsumption(field, m_text->searchText()));
     });
 }
 

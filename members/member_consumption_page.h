@@ -4,7 +4,7 @@
 
 class DataGrid;
 class QComboBox;
-class QLineEdit;
+class SearchField;
 
 // The member consumption list of the statistics module, ranked by total spending.
 class MemberConsumptionPage : public FunctionPage
@@ -24,6 +24,6 @@ public:
 
 private:
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_grid;
 };

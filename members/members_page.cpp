@@ -10,11 +10,10 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
-#include "widgets/text_limits.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -41,16 +40,16 @@ const QString listTitle = u"会员档案明细表"_s;
 
 MembersPage::MembersPage(QWidget* parent)
     : FunctionPage(u"members"_s, panelCaption, parent), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_grid(new DataGrid(this)), m_editor(new MemberEditor(this)),
+      m_text(new SearchField(this)), m_grid(new DataGrid(this)), m_editor(new MemberEditor(this)),
       m_levels(new LevelDialog(this)), m_chooser(new MemberChooser(this)),
       m_cardChange(new CardChangeDialog(m_chooser, this))
 {
     m_field->setObjectName(u"ComboBox8"_s);
     m_field->addItems(fieldNames);
     m_text->setObjectName(u"Edit7"_s);
-    m_text->setMaxLength(limits::search);
+    m_text->searchCodesWhen(m_field, {fieldNames.first()});
     m_text->setMinimumWidth(140);
-    connect(m_text, &QLineEdit::returnPressed, this, &MembersPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &MembersPage::search);
 
     m_grid->setObjectName(u"DBGridEh5"_s);
     m_grid->setToolTip(gridHint);
@@ -121,7 +120,7 @@ void MembersPage::search()
     guarded(this, [&] {
         const auto field =
             m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-        m_grid->setQuery(members::searchMembers(field, m_text->text()));
+        m_grid->setQuery(members::searchMembers(field, m_text->searchText()));
     });
 }
 

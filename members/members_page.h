@@ -9,7 +9,7 @@ class LevelDialog;
 class MemberChooser;
 class MemberEditor;
 class QComboBox;
-class QLineEdit;
+class SearchField;
 
 // The member tab: the member list with search, the member editor, levels, card change, clearing
 // stored value, print and export.
@@ -44,7 +44,7 @@ private:
     std::optional<QString> currentCard();
 
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_grid;
     MemberEditor* m_editor;
     LevelDialog* m_levels;

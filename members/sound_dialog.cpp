@@ -111,11 +111,10 @@ SoundDialog::SoundDialog(const QString& programDir, QWidget* parent)
     connect(buttons.cancel, &QPushButton::clicked, this, &SoundDialog::setDefault);
 }
 
-std::optional<QString> SoundDialog::choose(const QString& current)
+QString SoundDialog::choose(const QString& current)
 {
     setPath(current);
-    if (exec() != QDialog::Accepted)
-        return std::nullopt;
+    exec();
     return path();
 }
 

@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QObject>
 
-#include <optional>
-
 class QAudioOutput;
 class QLabel;
 class QLineEdit;
@@ -37,8 +35,7 @@ private:
 //
 // The settings page calls it like this:
 //     soundDialog->stopSound();
-//     if (const auto path = soundDialog->choose(pendingRow.fwavpath))
-//         pendingRow.fwavpath = *path;
+//     pendingRow.fwavpath = soundDialog->choose(pendingRow.fwavpath);
 class SoundDialog : public QDialog
 {
     Q_OBJECT
@@ -46,8 +43,10 @@ public:
     // programDir is the program's folder, under which the shipped chime lies (wav/wav0.wav).
     explicit SoundDialog(const QString& programDir, QWidget* parent = nullptr);
 
-    // Shows the path and the screen modally. The path on "确定(&F)"; nothing when the screen was closed.
-    std::optional<QString> choose(const QString& current);
+    // Shows the path and the screen modally, and gives the path shown when the screen closes: its field
+    // stands for the pending settings row, so a file chosen is kept whether "确定(&F)" or the window's
+    // close button ends the screen.
+    QString choose(const QString& current);
     // Stops the test sound; closing the screen stops it too.
     void stopSound();
 

@@ -10,10 +10,10 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -33,12 +33,13 @@ const QString listTitle = u"会员充值清单"_s;
 
 TopUpPage::TopUpPage(QWidget* parent)
     : FunctionPage(u"topup"_s, panelCaption, parent), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_grid(new DataGrid(this)), m_chooser(new MemberChooser(this)),
+      m_text(new SearchField(this)), m_grid(new DataGrid(this)), m_chooser(new MemberChooser(this)),
       m_dialog(new TopUpDialog(m_chooser, this))
 {
     m_field->setObjectName(u"ComboBox13"_s);
     m_field->addItems(fieldNames);
     m_text->setObjectName(u"Edit15"_s);
+    m_text->searchCodesWhen(m_field, {fieldNames.first()});
     m_text->setMinimumWidth(140);
     m_grid->setObjectName(u"DBGridEh27"_s);
     m_grid->setToolTip(gridHint);
@@ -71,7 +72,7 @@ TopUpPage::TopUpPage(QWidget* parent)
     body()->addLayout(row);
     body()->addWidget(m_grid, 1);
 
-    connect(m_text, &QLineEdit::returnPressed, this, &TopUpPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &TopUpPage::search);
     connect(m_dialog, &TopUpDialog::recorded, this, &TopUpPage::search);
 }
 
@@ -86,7 +87,7 @@ void TopUpPage::search()
 {
     const auto field =
         m_field->currentIndex() == 1 ? members::SearchField::Name : members::SearchField::CardNumber;
-    guarded(this, [&] { m_grid->setQuery(storedvalue::searchTopUps(field, m_text->text())); });
+    guarded(this, [&] { m_grid->setQuery(storedvalue::searchTopUps(field, m_text->searchText())); });
 }
 
 void TopUpPage::topUp()

@@ -5,7 +5,7 @@
 class DataGrid;
 class MemberChooser;
 class QComboBox;
-class QLineEdit;
+class SearchField;
 class TopUpDialog;
 
 // "会员充值管理": the top-up records with their members' current balances, a new top-up, deleting a
@@ -29,7 +29,7 @@ public:
 
 private:
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_grid;
     MemberChooser* m_chooser;
     TopUpDialog* m_dialog;

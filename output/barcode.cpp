@@ -19,9 +19,11 @@ const QString cannotEncode = u"条码“%1”含有不能印成条码的字符�
 const QString tooLong = u"条码“%1”太长，标签上放不下，标签不带条码。"_s;
 
 constexpr double millimetresPerInch = 25.4;
-// The usual module of retail symbols, and the narrowest a counter scanner still reads well.
+// The usual module of retail symbols, and the narrowest counter scanners are made to read (5 mil). A
+// thermal label printer of 203 dpi prints one dot as 0.125 mm: one dot a module is what lets a long code
+// fit its label.
 constexpr double widestModuleMm = 0.33;
-constexpr double narrowestModuleMm = 0.15;
+constexpr double narrowestModuleMm = 0.125;
 // Zint's vector units at this scale are one module each.
 constexpr float unitsPerModule = 1.0f;
 

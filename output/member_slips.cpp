@@ -30,6 +30,10 @@ constexpr double giftLength = 93.1;
 constexpr double slipMargin = 5.0;
 constexpr double ruleWidth = 73.0;
 constexpr double ruleHeight = 0.3;
+// A gift line's name wraps inside its column and ends a millimetre before the quantity.
+constexpr double giftNameLeft = 0.8;
+constexpr double giftQuantityLeft = 31.5;
+constexpr double giftNameWidth = giftQuantityLeft - giftNameLeft - 1.0;
 constexpr double topUpWidth = 80.0;
 constexpr double topUpLength = 50.0;
 constexpr double topUpCaptionLeft = 4.8;
@@ -62,8 +66,9 @@ report::Layout giftReceipt(const GiftSlipMember& member, GiftLines lines)
     const bool recorded = lines == GiftLines::Recorded;
     slip.detail.height = 5.0;
     slip.detail.elements = {
-        report::field(recorded ? u"fname"_s : u"fitemname"_s, 0.8, 0.8, small),
-        report::field(recorded ? u"fqty"_s : u"fitemqty"_s, 31.5, 0.8, normal),
+        report::growing(report::field(recorded ? u"fname"_s : u"fitemname"_s, giftNameLeft, 0.8, small),
+                        giftNameWidth),
+        report::field(recorded ? u"fqty"_s : u"fitemqty"_s, giftQuantityLeft, 0.8, normal),
         report::text({}, 39.4, 0.8, normal, zeroMoney),
         report::text({}, 56.1, 0.8, normal, zeroMoney),
     };

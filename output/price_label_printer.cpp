@@ -3,6 +3,7 @@
 #include "output/price_label.h"
 #include "output/report_printer.h"
 #include "widgets/data_grid.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -71,7 +72,7 @@ void printPriceLabels(QWidget* parent, const DataGrid* goods, bool preview)
 {
     std::optional<Hourglass> busy(std::in_place);
     const QList<output::LabelItem> items = selectedItems(goods);
-    const output::PageBuilder build = [&items, parent](int dotsPerInch, const QSizeF& paper) {
+    const output::PageBuilder build = [&items, parent, preview](int dotsPerInch, const QSizeF& paper) {
         QList<output::report::Layout> pages;
         QStringList problems;
         for (const output::LabelItem& item : items) {
@@ -80,8 +81,13 @@ void printPriceLabels(QWidget* parent, const DataGrid* goods, bool preview)
                 problems << page.problem;
             pages << page.layout;
         }
-        if (!problems.isEmpty())
+        if (!problems.isEmpty()) {
             showNote(parent, problems.join(u' '));
+            // Printed at once, the labels are built for the printer just before they go to it: the
+            // operator reads why a barcode is missing before the labels come out, not after.
+            if (!preview)
+                messages::info(parent, problems.join(u' '));
+        }
         return pages;
     };
     const QPageLayout page = output::priceLabel({}, {}, {}, 0).pageLayout();

@@ -117,17 +117,6 @@ std::optional<double> numberOf(const QVariant& value)
     return std::nullopt;
 }
 
-// The number format that shows a number the way the footer text shows it: "1,270.00", "8".
-QString formatOfShownNumber(const QString& shown)
-{
-    const qsizetype point = shown.indexOf(u'.');
-    const qsizetype decimals = point < 0 ? 0 : shown.size() - point - 1;
-    QString format = shown.contains(u',') ? u"#,##0"_s : u"0"_s;
-    if (decimals > 0)
-        format += u'.' + QString(decimals, u'0');
-    return format;
-}
-
 struct WorkbookCloser
 {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
@@ -303,8 +292,9 @@ WorkbookOutcome writeWorkbook(const QString& path, const WorkbookSheet& shape, c
         for (lxw_col_t c = 0; c < columnCount && !failure; ++c) {
             const QString shown = shape.footer.value(c);
             double n = 0;
+            // A sum keeps the number format of its column, as the grid shows it.
             if (c > 0 && text::parseNumber(QString(shown).remove(u','), &n))
-                failure = sheet.number(row, c, n, formatOfShownNumber(shown));
+                failure = sheet.number(row, c, n, shape.columns.at(c).format);
             else if (!shown.isEmpty())
                 failure = sheet.text(row, c, shown);
         }

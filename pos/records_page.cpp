@@ -8,13 +8,12 @@
 #include "widgets/empty_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
-#include "widgets/text_limits.h"
+#include "widgets/search_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -44,12 +43,12 @@ const QString exportName = u"商品销售清单"_s;
 RecordsPage::RecordsPage(QWidget* parent)
     : FunctionPage(u"records"_s, captionText, parent), m_from(makeDateField(this, u"DateTimePicker2"_s)),
       m_to(makeDateField(this, u"DateTimePicker3"_s)), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_documents(new DataGrid(this)), m_lines(new DataGrid(this))
+      m_text(new SearchField(this)), m_documents(new DataGrid(this)), m_lines(new DataGrid(this))
 {
     m_field->setObjectName(u"ComboBox1"_s);
     m_field->addItems({records::byNumberText, records::byCardText, records::byWorkerText});
     m_text->setObjectName(u"Edit6"_s);
-    m_text->setMaxLength(limits::search);
+    m_text->searchCodesWhen(m_field, {records::byNumberText, records::byCardText});
     m_documents->setObjectName(u"DBGridEh4"_s);
     m_documents->setColumns({{u"fnumber"_s, u"销售单号"_s, 130},
                              {u"fvipnumber"_s, u"会员卡号"_s, 100},
@@ -112,7 +111,7 @@ RecordsPage::RecordsPage(QWidget* parent)
     onEmptyGridPressed(m_documents, [this] { messages::info(this, records::noRecordsText); });
 
     connect(find, &QToolButton::clicked, this, &RecordsPage::search);
-    connect(m_text, &QLineEdit::returnPressed, this, &RecordsPage::search);
+    connect(m_text, &SearchField::returnPressed, this, &RecordsPage::search);
     connect(findAll, &QToolButton::clicked, this, &RecordsPage::searchAll);
     connect(remove, &QToolButton::clicked, this, &RecordsPage::deleteDocument);
     connect(smallReceipt, &QToolButton::clicked, this, [this] { reprint(true); });
@@ -135,7 +134,7 @@ bool RecordsPage::enter()
 void RecordsPage::search()
 {
     guarded(this, [&] {
-        showDocuments(records::search(records::searchFieldOf(m_field->currentText()), m_text->text(),
+        showDocuments(records::search(records::searchFieldOf(m_field->currentText()), m_text->searchText(),
                                       m_from->date(), m_to->date()));
     });
 }

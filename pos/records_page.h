@@ -6,7 +6,7 @@
 class DataGrid;
 class QComboBox;
 class QDateEdit;
-class QLineEdit;
+class SearchField;
 
 // "商品销售明细查询": posted sales and returns with the lines of the selected one; search, reprint,
 // list printing and export, and deletion of a document.
@@ -32,7 +32,7 @@ private:
     QDateEdit* m_from;
     QDateEdit* m_to;
     QComboBox* m_field;
-    QLineEdit* m_text;
+    SearchField* m_text;
     DataGrid* m_documents;
     DataGrid* m_lines;
 };

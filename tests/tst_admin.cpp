@@ -89,6 +89,15 @@ void makeDatabase(const QString& path, const char* sql)
     sqlite3_close(handle);
 }
 
+// A folder that is a link to the root, kept for the whole run.
+QString rootLink()
+{
+    static QTemporaryDir dir;
+    const QString link = dir.filePath(u"root"_s);
+    QFile::link(u"/"_s, link);
+    return link;
+}
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -108,6 +117,11 @@ private Q_SLOTS:
         QTest::newRow("blanks") << u"   "_s << backup::chooseFolderText;
         QTest::newRow("root") << u"/"_s << backup::rootFolderText;
         QTest::newRow("root typed twice") << u" // "_s << backup::rootFolderText;
+        QTest::newRow("above the root") << u"/.."_s << backup::rootFolderText;
+        QTest::newRow("back to the root") << u"/tmp/../"_s << backup::rootFolderText;
+        QTest::newRow("a link to the root") << rootLink() << backup::rootFolderText;
+        QTest::newRow("missing folder under the root")
+            << u"/no-such-folder/bak/../.."_s << backup::rootFolderText;
         QTest::newRow("a folder") << u"/tmp/bak"_s << QString();
     }
     void backupFileNamesAndFolderChecks()

@@ -13,10 +13,12 @@
 #include "app/window_set.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "members/birthdays.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
 #include "widgets/number_field.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -26,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +50,24 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Clicks the widget where a person clicks it: in its middle.
+void clickAt(QWidget* widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// Opens the settings page's tab of this title with a click on the tab.
+void openTab(QWidget* page, const QString& title)
+{
+    auto* tabs = child<QTabWidget>(page, u"bsSkinPageControl1"_s);
+    QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == title)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    QCOMPARE(bar->tabText(tabs->currentIndex()), title);
 }
 
 struct Admin
@@ -159,6 +180,52 @@ private Q_SLOTS:
         QCOMPARE(row.value(u"fifprint"_s), u"False"_s);
         QCOMPARE(row.value(u"fiftixing"_s), u"True"_s);
         QCOMPARE(row.value(u"fwavpath"_s), u"/shop/wav/ding.wav"_s);
+    }
+
+    // The sound chosen in the sound dialog stays in the pending row when the dialog is closed with the
+    // window's close button, and the settings store it.
+    void soundChosenIsKeptWhenTheDialogIsClosed()
+    {
+        Admin a;
+        QVERIFY(a.window()->runFunction(u"bsSkinButton18"_s));
+        auto* page = a.page<SettingsPage>(u"settings"_s);
+        clickAt(child<QCheckBox>(page, u"fiftixing"_s));
+        const QString chime = birthdays::defaultSoundPath(a.program.folder());
+        page->setPendingSoundFile({});
+        bool closed = false;
+        whenModal([&](QWidget* dialog) {
+            clickAt(child<QPushButton>(dialog, u"bsSkinButton2"_s));
+            QCOMPARE(child<QLineEdit>(dialog, u"DBEdit1"_s)->text(), chime);
+            closed = dialog->close();
+        });
+        clickAt(child<QToolButton>(page, u"bsSkinSpeedButton2"_s));
+        QVERIFY(closed);
+        QCOMPARE(page->pendingSoundFile(), chime);
+        click(page, u"SpeedButton92"_s);
+        QCOMPARE(a.program.log().last(), settings::savedText);
+        QCOMPARE(settings::load().value(u"fwavpath"_s), chime);
+    }
+
+    // The card write test writes what is typed into its content field; an emptied field is refused.
+    void cardWriteTestTakesTheTypedContent()
+    {
+        Admin a;
+        QVERIFY(a.window()->runFunction(u"bsSkinButton18"_s));
+        auto* page = a.page<SettingsPage>(u"settings"_s);
+        QApplication::setActiveWindow(a.window());
+        QVERIFY(QTest::qWaitForWindowActive(a.window()));
+        openTab(page, u"会员读卡器设置"_s);
+        auto* content = child<QLineEdit>(page, u"CardWriteContent"_s);
+        clickAt(content);
+        QCOMPARE(QApplication::focusWidget(), content);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QCOMPARE(page->cardWriteContent(), QString());
+        clickAt(child<QPushButton>(page, u"bsSkinButton30"_s));
+        QCOMPARE(a.program.log().last(), u"请输入测试内容！"_s);
+        clickAt(content);
+        QTest::keyClicks(QApplication::focusWidget(), u"8801"_s);
+        QCOMPARE(page->cardWriteContent(), u"8801"_s);
     }
 
     void savingWithoutChangesEndsTheProgramToo()

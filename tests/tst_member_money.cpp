@@ -394,6 +394,40 @@ private Q_SLOTS:
         saveShot(slip, rowsOf(gifts::lines()), u"gift-receipt"_s);
     }
 
+    // A long gift name wraps inside its column on the slip instead of running over the quantity.
+    void giftReceiptWrapsLongNames()
+    {
+        TempStore store;
+        const QString longName = u"特级精选进口纯牛奶礼盒装家庭分享装第一款"_s;
+        const qint64 gift = addItem(u"A001"_s, {}, 20, 1);
+        db::exec(u"update t_item set fname = ? where fid = ?"_s, {longName, gift});
+        QVERIFY(gifts::addLineById(gift, true).ok);
+        QVERIFY(gifts::setLineQuantity(lastLine(), 7, true).ok);
+        const output::report::Layout slip =
+            output::giftReceipt({u"V001"_s, u"张三"_s, u"200"_s}, output::GiftLines::BeingRecorded);
+        const QString pdf = QDir(store.folder()).filePath(u"gift.pdf"_s);
+        QVERIFY(output::report::renderPdf(pdf, slip, rowsOf(gifts::lines())));
+        const QList<PdfPage> pages = pdfWords(pdf);
+        if (pages.isEmpty())
+            QSKIP("pdftotext is not installed");
+        // Points from the page's edge: the 5 mm margin and the quantity's place in the band.
+        const double quantityLeft = (5 + 31.5) * 72 / 25.4;
+        QString nameColumn;
+        double quantityTop = -1;
+        for (const PdfWord& w : pages.first().words) {
+            const QString word = foldedLookAlikes(w.text);
+            if (longName.contains(word) && word.size() > 1) {
+                QVERIFY2(w.box.right() <= quantityLeft, qPrintable(word + u" runs into the quantity"_s));
+                nameColumn += word;
+            } else if (word == u"7"_s) {
+                quantityTop = w.box.top();
+            }
+        }
+        QCOMPARE(nameColumn, longName);
+        QVERIFY(quantityTop >= 0);
+        saveShot(slip, rowsOf(gifts::lines()), u"gift-receipt-long-name"_s);
+    }
+
     void topUpReceiptShowsMoneyWithSeparators()
     {
         TempStore store;

@@ -415,9 +415,9 @@ private Q_SLOTS:
             seen = true;
             click(shown, u"bsSkinButton1"_s);
         });
-        const std::optional<QString> chosen = dialog.choose({});
+        const QString chosen = dialog.choose({});
         QVERIFY(seen);
-        QCOMPARE(chosen, std::optional<QString>(QDir(f.program.folder()).filePath(u"wav/wav0.wav"_s)));
+        QCOMPARE(chosen, QDir(f.program.folder()).filePath(u"wav/wav0.wav"_s));
         QCOMPARE(f.program.log().boxes.size(), 2);
     }
 };

@@ -137,6 +137,9 @@ private Q_SLOTS:
             QTest::newRow("wrong check digit" + at) << u"6901234567890"_s << u"CODE-128"_s << dpi;
             QTest::newRow("valid EAN-8" + at) << u"96385074"_s << u"EAN-8"_s << dpi;
             QTest::newRow("Latin with hyphen" + at) << u"AB-1234"_s << u"CODE-128"_s << dpi;
+            // Long codes fit on narrow bars: one dot a module at 203 dpi.
+            QTest::newRow("20 characters" + at) << u"ITEM-2026-ABCDEFGHIJ"_s << u"CODE-128"_s << dpi;
+            QTest::newRow("29 characters" + at) << u"AB-1234-CD-5678-EF-9012-GH-34"_s << u"CODE-128"_s << dpi;
         }
     }
     void labelDecodesToTheBarcodeText()
@@ -222,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(scanned(page), QStringList{u"EAN-13:6901234567892"_s});
     }
 
-    // Labels to look at: EAN-13, Code 128, no barcode and a long name.
+    // Labels to look at: EAN-13, Code 128, no barcode, a long name and a long code at 203 dpi.
     void labelPictures()
     {
         const QString folder = qEnvironmentVariable("CQ_SCREENSHOT_DIR");
@@ -238,6 +241,10 @@ private Q_SLOTS:
         };
         for (const auto& [name, item] : labels)
             QVERIFY(labelImage(item, 300).save(folder + u'/' + name + u".png"_s));
+        // A long code on a thermal label printer's one-dot bars.
+        const output::LabelItem longCode{
+            u"AB-1234-CD-5678-EF-9012-GH-34"_s, u"纯棉短袖T恤"_s, u"XL"_s, {}, 99};
+        QVERIFY(labelImage(longCode, 203).save(folder + u"/label_code128_long_203dpi.png"_s));
     }
 
     void goodsPageLabelsTheSelectedItems()

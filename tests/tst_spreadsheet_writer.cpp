@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -385,19 +383,8 @@ void TestSpreadsheetWriter::spreadsheetReaderReadsEveryValue()
     QString error;
     QVERIFY2(output::writeSpreadsheet(path, table, &error), qPrintable(error));
 
-    QProcess reader;
-    reader.start(
-        python,
-        {u"-c"_s,
-         u"import sys, json, xlrd\n"
-         "sheet = xlrd.open_workbook(sys.argv[1], encoding_override='gbk').sheet_by_index(0)\n"
-         "print(json.dumps([[[c.ctype, c.value] for c in sheet.row(r)] for r in range(sheet.nrows)]))\n"_s,
-         path});
-    QVERIFY(reader.waitForFinished(60000));
-    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
-    QJsonParseError parseError;
-    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput(), &parseError).array();
-    QCOMPARE(parseError.error, QJsonParseError::NoError);
+    const QJsonArray rows = readSpreadsheet(python, path);
+    QVERIFY(!rows.isEmpty());
 
     enum
     {

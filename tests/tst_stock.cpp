@@ -14,8 +14,9 @@ const QDate day(2026, 3, 15);
 
 qint64 addItem(const QString& number, const QString& barcode, double stock, double inPrice = 5)
 {
-    db::exec(u"insert into t_item(fnumber,fname,fitemtypeid,fma,finprice,fsaleprice,fqty) values (?,?,1,?,?,10,?)"_s,
-             {number, u"商品"_s + number, barcode, inPrice, stock});
+    db::exec(
+        u"insert into t_item(fnumber,fname,fitemtypeid,fma,finprice,fsaleprice,fqty) values (?,?,1,?,?,10,?)"_s,
+        {number, u"商品"_s + number, barcode, inPrice, stock});
     return db::scalar(u"select fid from t_item where fnumber=?"_s, {number}).toLongLong();
 }
 
@@ -176,7 +177,8 @@ private Q_SLOTS:
         const qint64 supplier = addSupplier(u"乙商行"_s);
 
         const purchasing::Delivery complete{u"260315120000"_s, u" 乙商行 "_s, day, u"月初补货"_s};
-        QCOMPARE(purchasing::saveDelivery(complete).message, u"请您选择要进货的商品，至少选择一条商品信息！"_s);
+        QCOMPARE(purchasing::saveDelivery(complete).message,
+                 u"请您选择要进货的商品，至少选择一条商品信息！"_s);
         purchasing::addLineByCode(u"A1"_s);
         purchasing::addLineByCode(u"A1"_s);
         purchasing::addLineByCode(u"A2"_s);
@@ -186,8 +188,8 @@ private Q_SLOTS:
         QVERIFY(purchasing::changeLine(lines.at(2), 0.5, 6.4).ok);
 
         // A missing batch or supplier keeps the lines.
-        for (const purchasing::Delivery& incomplete :
-             {purchasing::Delivery{u"  "_s, u"乙商行"_s, day, {}}, purchasing::Delivery{u"B1"_s, {}, day, {}}}) {
+        for (const purchasing::Delivery& incomplete : {purchasing::Delivery{u"  "_s, u"乙商行"_s, day, {}},
+                                                       purchasing::Delivery{u"B1"_s, {}, day, {}}}) {
             const Outcome refused = purchasing::saveDelivery(incomplete);
             QCOMPARE(refused.message, u"请输入进货批次和供应商！"_s);
             QCOMPARE(purchasing::deliveryLineCount(), 3);
@@ -202,7 +204,8 @@ private Q_SLOTS:
         QCOMPARE(stockOf(tea), -0.5);
         QCOMPARE(inPriceOf(tea), 6.4);
         QCOMPARE(purchasing::deliveryLineCount(), 0);
-        const db::Table rows = db::select(u"select fpici, fgongid, fdate, fmemo, fitemid, fqty from t_in order by fid"_s);
+        const db::Table rows =
+            db::select(u"select fpici, fgongid, fdate, fmemo, fitemid, fqty from t_in order by fid"_s);
         QCOMPARE(rows.rowCount(), 3);
         QCOMPARE(rows.value(0, u"fpici"_s).toString(), complete.batch);
         QCOMPARE(rows.value(0, u"fgongid"_s).toLongLong(), supplier);
@@ -224,9 +227,9 @@ private Q_SLOTS:
         addSupplier(u"甲商行"_s);
         purchasing::addLineByCode(u"A1"_s);
         purchasing::changeLine(lineIds().first(), 5, 7);
-        db::exec(u"create trigger fail_in before insert on t_in begin select raise(abort, 'disk full'); end"_s);
-        QVERIFY_THROWS_EXCEPTION(db::Error,
-                                 purchasing::saveDelivery({u"B1"_s, u"甲商行"_s, day, {}}));
+        db::exec(
+            u"create trigger fail_in before insert on t_in begin select raise(abort, 'disk full'); end"_s);
+        QVERIFY_THROWS_EXCEPTION(db::Error, purchasing::saveDelivery({u"B1"_s, u"甲商行"_s, day, {}}));
         QCOMPARE(stockOf(item), 2.0);
         QCOMPARE(inPriceOf(item), 4.0);
         QCOMPARE(count(u"t_in"_s), 0);
@@ -265,7 +268,9 @@ private Q_SLOTS:
             const char* batch;
             qint64 supplier;
             const char* date;
-        } rows[] = {{"B1", plain, "2026-03-01"}, {"B2", quoted, "2026-03-15"}, {"B%", plain, "2026-03-16"},
+        } rows[] = {{"B1", plain, "2026-03-01"},
+                    {"B2", quoted, "2026-03-15"},
+                    {"B%", plain, "2026-03-16"},
                     {"B4", plain, "2026-02-28"}};
         for (const auto& r : rows)
             db::exec(u"insert into t_in(fpici,fgongid,fdate,fitemid,fqty) values (?,?,?,?,1)"_s,
@@ -277,8 +282,9 @@ private Q_SLOTS:
                  (QStringList{u"B%"_s, u"B2"_s, u"B1"_s}));
         QCOMPARE(column(run(purchasing::stockInList(purchasing::byBatch, u"%"_s, from, to)), u"fpici"_s),
                  QStringList{u"B%"_s});
-        QCOMPARE(column(run(purchasing::stockInList(purchasing::bySupplier, u"O'Neil"_s, from, to)), u"fpici"_s),
-                 QStringList{u"B2"_s});
+        QCOMPARE(
+            column(run(purchasing::stockInList(purchasing::bySupplier, u"O'Neil"_s, from, to)), u"fpici"_s),
+            QStringList{u"B2"_s});
         QCOMPARE(run(purchasing::stockInList(purchasing::byBrand, u"可口"_s, from, to)).rowCount(), 3);
         QCOMPARE(run(purchasing::allStockIn()).rowCount(), 4);
     }
@@ -304,6 +310,42 @@ private Q_SLOTS:
         QCOMPARE(count(u"t_supper"_s), 0);
     }
 
+    void supplierNamedWithBlanksCanDeliver_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("leading blank, chosen from the list") << u" 甲商行"_s << u" 甲商行"_s;
+        QTest::newRow("trailing blank, chosen from the list") << u"甲商行 "_s << u"甲商行 "_s;
+        QTest::newRow("full-width blank around it") << u"\u3000甲商行\u3000"_s << u"\u3000甲商行\u3000"_s;
+        QTest::newRow("typed with blanks") << u"甲商行"_s << u" 甲商行 "_s;
+    }
+
+    // A supplier's name is kept as typed; a delivery finds it whatever blanks surround it.
+    void supplierNamedWithBlanksCanDeliver()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        TempStore store;
+        addItem(u"A1"_s, {}, 2, 4);
+        addSupplier(u"乙商行"_s);
+        const qint64 supplier = addSupplier(stored);
+        QCOMPARE(purchasing::supplierNames().last(), stored);
+        purchasing::addLineByCode(u"A1"_s);
+        const Outcome saved = purchasing::saveDelivery({u"B1"_s, chosen, day, {}});
+        QCOMPARE(saved.message, u"恭喜您，本次进货成功！"_s);
+        QCOMPARE(db::scalar(u"select fgongid from t_in"_s).toLongLong(), supplier);
+    }
+
+    // A name of blanks only is no name: it could never be chosen for a delivery.
+    void supplierNameOfBlanksIsRefused()
+    {
+        TempStore store;
+        purchasing::Supplier supplier;
+        supplier.name = u" \u3000 "_s;
+        QCOMPARE(purchasing::saveSupplier(supplier).message, u"请输入供应商名称！"_s);
+        QCOMPARE(count(u"t_supper"_s), 0);
+    }
+
     void adjustments_data()
     {
         QTest::addColumn<QString>("direction");
@@ -323,7 +365,8 @@ private Q_SLOTS:
         TempStore store;
         setStockCheck(true);
         const qint64 item = addItem(u"A1"_s, {}, 2);
-        const Outcome saved = stock::saveAdjustment({item, u"商品A1"_s, direction, u"盘点差 3月"_s, qty, day});
+        const Outcome saved =
+            stock::saveAdjustment({item, u"商品A1"_s, direction, u"盘点差 3月"_s, qty, day});
         QCOMPARE(saved.message, u"恭喜您，数据保存成功！"_s);
         QCOMPARE(stockOf(item), after);
         const db::Table rows = run(stock::allAdjustments());
@@ -345,7 +388,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("qty");
         QTest::addColumn<QString>("message");
         QTest::newRow("no item") << QString() << QString() << QString() << 0.0 << u"请先选择商品！"_s;
-        QTest::newRow("no direction") << u"可乐"_s << u" "_s << QString() << 0.0 << u"请输入或选择变动方式！"_s;
+        QTest::newRow("no direction")
+            << u"可乐"_s << u" "_s << QString() << 0.0 << u"请输入或选择变动方式！"_s;
         QTest::newRow("no reason") << u"可乐"_s << u"入库"_s << u"  "_s << 0.0 << u"请输入或选择变动原因！"_s;
         QTest::newRow("zero") << u"可乐"_s << u"入库"_s << u"破损"_s << 0.0 << u"数量输入不合法！"_s;
         QTest::newRow("negative") << u"可乐"_s << u"出库"_s << u"破损"_s << -1.0 << u"数量输入不合法！"_s;
@@ -370,14 +414,17 @@ private Q_SLOTS:
     {
         TempStore store;
         const qint64 item = addItem(u"A1"_s, {}, 2);
-        db::exec(u"create trigger fail_bian before insert on t_biandong begin select raise(abort, 'full'); end"_s);
+        db::exec(
+            u"create trigger fail_bian before insert on t_biandong begin select raise(abort, 'full'); end"_s);
         QVERIFY_THROWS_EXCEPTION(db::Error,
                                  stock::saveAdjustment({item, u"商品A1"_s, u"出库"_s, u"破损"_s, 1, day}));
         QCOMPARE(stockOf(item), 2.0);
         db::exec(u"drop trigger fail_bian"_s);
         stock::saveAdjustment({item, u"商品A1"_s, u"出库"_s, u"破损"_s, 1, day});
-        db::exec(u"create trigger fail_del before delete on t_biandong begin select raise(abort, 'x'); end"_s);
-        QVERIFY_THROWS_EXCEPTION(db::Error, stock::deleteAdjustment(db::scalar(u"select fid from t_biandong"_s).toLongLong()));
+        db::exec(
+            u"create trigger fail_del before delete on t_biandong begin select raise(abort, 'x'); end"_s);
+        QVERIFY_THROWS_EXCEPTION(
+            db::Error, stock::deleteAdjustment(db::scalar(u"select fid from t_biandong"_s).toLongLong()));
         QCOMPARE(stockOf(item), 1.0);
     }
 
@@ -400,8 +447,9 @@ private Q_SLOTS:
         const QDate to(2026, 3, 15);
         QCOMPARE(column(run(stock::adjustmentList(stock::byItemNumber, u"A1"_s, from, to)), u"fmemo"_s),
                  (QStringList{u"借出 100%"_s, u"还入"_s}));
-        QCOMPARE(column(run(stock::adjustmentList(stock::byReason, u"0%"_s, from, to.addDays(1))), u"fmemo"_s),
-                 QStringList{u"借出 100%"_s});
+        QCOMPARE(
+            column(run(stock::adjustmentList(stock::byReason, u"0%"_s, from, to.addDays(1))), u"fmemo"_s),
+            QStringList{u"借出 100%"_s});
     }
 
     void currentStockFilter_data()
@@ -416,8 +464,8 @@ private Q_SLOTS:
         QTest::newRow("> 0 initial") << u">"_s << 0.0 << u"商品编号"_s << QString()
                                      << QStringList{u"A1"_s, u"A4"_s};
         QTest::newRow("= 0") << u"="_s << 0.0 << u"商品编号"_s << QString() << QStringList{u"A2"_s};
-        QTest::newRow("<> 0 barcode") << u"<>"_s << 0.0 << u"条码"_s << u"6900"_s
-                                      << QStringList{u"A1"_s, u"A3"_s};
+        QTest::newRow("<> 0 barcode")
+            << u"<>"_s << 0.0 << u"条码"_s << u"6900"_s << QStringList{u"A1"_s, u"A3"_s};
         QTest::newRow("quote is a character") << u">"_s << -100.0 << u"商品名称"_s << u"'"_s << QStringList{};
     }
     void currentStockFilter()

@@ -1,8 +1,11 @@
+#include "db/query.h"
+#include "db/transaction.h"
 #include "output/list_output_dialog.h"
 #include "output/workbook_writer.h"
 #include "support/file_bytes.h"
 #include "support/program.h"
 #include "support/python_module.h"
+#include "support/temp_store.h"
 #include "widgets/data_grid.h"
 
 #include <QDir>
@@ -201,6 +204,88 @@ private Q_SLOTS:
         QCOMPARE(totals[3][2].toString(), u"0.00"_s);
         QCOMPARE(totals[4][0].toDouble(), 3853.5);
         QCOMPARE(totals[4][2].toString(), u"#,##0.00"_s);
+    }
+
+    void computedColumnsAreNumbers_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("read whole at once") << 3;
+        QTest::newRow("read as it is shown") << 600;
+    }
+
+    // Sums and products of the query are numbers in both kinds of file, however long the list: a
+    // spreadsheet's SUM counts them.
+    void computedColumnsAreNumbers()
+    {
+        QFETCH(int, count);
+        const QString xlsx = pythonWithModule(u"openpyxl"_s);
+        const QString xls = pythonWithModule(u"xlrd"_s);
+        if (xlsx.isEmpty() || xls.isEmpty())
+            QSKIP("no python3 with openpyxl and xlrd (installed by scripts/install-deps)");
+        TempStore store;
+        db::exec(u"create table t_sold (fname TEXT, fqty REAL, fprice REAL)"_s);
+        {
+            db::Transaction transaction;
+            for (int i = 0; i < count; ++i)
+                db::exec(u"insert into t_sold values (?, 3, 123.45)"_s, {u"商品%1"_s.arg(i)});
+            transaction.commit();
+        }
+        DataGrid grid;
+        grid.setColumns({{u"fname"_s, u"商品名称"_s, 150},
+                         {u"fcount"_s, u"销售数量"_s, 70, {}, true},
+                         {u"famt"_s, u"销售合计"_s, 80, {}, true}});
+        grid.setQuery({u"select fname, count(*) as fcount, sum(fqty * fprice) as famt from t_sold "
+                       u"group by fname order by fname"_s});
+        QTemporaryDir dir;
+
+        const QString xlsxPath = dir.filePath(u"sold.xlsx"_s);
+        QVERIFY(exportGrid(&grid, xlsxPath, ExportKind::Xlsx, title).written);
+        const QJsonArray book = readWorkbook(xlsx, xlsxPath)[u"rows"_s].toArray();
+        QCOMPARE(book.size(), count + 2);
+        for (int r = 1; r <= count; ++r) {
+            QCOMPARE(book[r][1][1].toString(), u"n"_s);
+            QCOMPARE(book[r][1][0].toDouble(), 1.0);
+            QCOMPARE(book[r][2][1].toString(), u"n"_s);
+            QCOMPARE(book[r][2][0].toDouble(), 3 * 123.45);
+        }
+
+        const QString xlsPath = dir.filePath(u"sold.xls"_s);
+        QVERIFY(exportGrid(&grid, xlsPath, ExportKind::Xls, title).written);
+        const QJsonArray sheet = readSpreadsheet(xls, xlsPath);
+        QCOMPARE(sheet.size(), count + 1);
+        for (int r = 1; r <= count; ++r) {
+            QCOMPARE(sheet[r][1][0].toInt(), 2);
+            QCOMPARE(sheet[r][1][1].toDouble(), 1.0);
+            QCOMPARE(sheet[r][2][0].toInt(), 2);
+            QCOMPARE(sheet[r][2][1].toDouble(), 3 * 123.45);
+        }
+    }
+
+    // The totals row keeps each column's number format, also for a sum the grid shows in exponent form.
+    void totalsKeepTheColumnsFormat()
+    {
+        REQUIRE_OPENPYXL(python);
+        DataGrid grid;
+        grid.setColumns({{u"fname"_s, u"名称"_s, 90},
+                         {u"fbig"_s, u"数量"_s, 90, {}, true},
+                         {u"fmoney"_s, u"金额"_s, 90, u"0.00"_s, true},
+                         {u"fcount"_s, u"次数"_s, 90, {}, true}});
+        db::Table table{{u"fname"_s, u"fbig"_s, u"fmoney"_s, u"fcount"_s},
+                        {FieldKind::Text, FieldKind::Floating, FieldKind::Floating, FieldKind::Integer},
+                        {{u"甲"_s, 1.234567e20, 370.35, qint64(2)}, {u"乙"_s, 1.0e20, 1e-7, qint64(5)}}};
+        grid.setTable(table);
+        QVERIFY(grid.footerTexts().at(1).contains(u'e'));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"totals.xlsx"_s);
+        QVERIFY(exportGrid(&grid, path, ExportKind::Xlsx, title).written);
+        const QJsonArray totals = readWorkbook(python, path)[u"rows"_s].toArray().last().toArray();
+        QCOMPARE(totals[1][1].toString(), u"n"_s);
+        QVERIFY(qAbs(totals[1][0].toDouble() / 2.234567e20 - 1) < 1e-12);
+        QCOMPARE(totals[1][2].toString(), u"General"_s);
+        QCOMPARE(totals[2][0].toDouble(), 370.35);
+        QCOMPARE(totals[2][2].toString(), u"0.00"_s);
+        QCOMPARE(totals[3][0].toDouble(), 7.0);
+        QCOMPARE(totals[3][2].toString(), u"General"_s);
     }
 
     void seventyThousandRowsComeBackWhole()

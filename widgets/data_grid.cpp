@@ -500,15 +500,14 @@ private:
     {
         const int first = m_store.size();
         try {
-            for (int i = 0; i < rows; ++i) {
-                if (!m_cursor->next()) {
-                    m_cursor.reset();
-                    break;
-                }
+            bool more = true;
+            for (int i = 0; i < rows && (more = m_cursor->next()); ++i)
                 m_store.append(*m_cursor);
-            }
-            if (m_cursor)
-                m_kinds = m_cursor->kinds();
+            // A computed column learns its kind from the rows read, so it is taken before a finished
+            // statement closes, however few rows the list has.
+            m_kinds = m_cursor->kinds();
+            if (!more)
+                m_cursor.reset();
         } catch (const db::Error& e) {
             m_cursor.reset();
             QTimer::singleShot(0, m_grid,

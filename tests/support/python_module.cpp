@@ -1,5 +1,6 @@
 #include "support/python_module.h"
 
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -21,4 +22,21 @@ QString pythonWithModule(const QString& module)
             return python;
     }
     return {};
+}
+
+QJsonArray readSpreadsheet(const QString& python, const QString& path)
+{
+    QProcess reader;
+    reader.start(
+        python,
+        {u"-c"_s,
+         u"import sys, json, xlrd\n"
+         "sheet = xlrd.open_workbook(sys.argv[1], encoding_override='gbk').sheet_by_index(0)\n"
+         "print(json.dumps([[[c.ctype, c.value] for c in sheet.row(r)] for r in range(sheet.nrows)]))\n"_s,
+         path});
+    if (!reader.waitForFinished(300000) || reader.exitCode() != 0) {
+        qWarning("%s", reader.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
 }
