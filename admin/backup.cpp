@@ -253,7 +253,11 @@ Outcome checkUnpacked(const QString& path, QString* detail)
         if (sqlite3_prepare_v2(connection.handle, "PRAGMA user_version", -1, &statement, nullptr) !=
             SQLITE_OK)
             return sqliteRefusal();
-        const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        if (sqlite3_step(statement) != SQLITE_ROW) {
+            sqlite3_finalize(statement);
+            return sqliteRefusal();
+        }
+        const int version = sqlite3_column_int(statement, 0);
         sqlite3_finalize(statement);
         // Version 0 is an empty file or another program's: a restore never starts a new shop.
         if (version < 1)

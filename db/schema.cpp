@@ -516,7 +516,8 @@ private:
 };
 
 // Runs body's statements on the runner in one transaction: all of them land, or none.
-bool inOneTransaction(QSqlDatabase& database, Runner& runner, const std::function<bool()>& body, QString* error)
+bool inOneTransaction(QSqlDatabase& database, Runner& runner, const std::function<bool()>& body,
+                      QString* error)
 {
     QString text;
     if (!database.transaction()) {
@@ -705,7 +706,8 @@ bool verify(QSqlDatabase& database, QString* error)
     return inOneTransaction(
         database, runner,
         [&] {
-            return std::all_of(repairs.cbegin(), repairs.cend(), [&](const QString& sql) { return runner.run(sql); });
+            return std::all_of(repairs.cbegin(), repairs.cend(),
+                               [&](const QString& sql) { return runner.run(sql); });
         },
         error);
 }
@@ -738,7 +740,8 @@ bool ensureSchema(QSqlDatabase& database, QString* error)
     if (found > 0) {
         if (!checkRecords(database, false, error))
             return false;
-        return inOneTransaction(database, runner, [&] { return upgradeFrom(runner, found); }, error) &&
+        return inOneTransaction(
+                   database, runner, [&] { return upgradeFrom(runner, found); }, error) &&
                verify(database, error);
     }
 
@@ -752,7 +755,8 @@ bool ensureSchema(QSqlDatabase& database, QString* error)
     if (objects.toInt() > 0 && settingsTable.toInt() == 0)
         return refuse(foreignFileText);
 
-    return inOneTransaction(database, runner, [&] { return createAll(runner) && upgradeFrom(runner, 1); }, error);
+    return inOneTransaction(
+        database, runner, [&] { return createAll(runner) && upgradeFrom(runner, 1); }, error);
 }
 
 QStringList liftDayFigureTriggers()

@@ -98,8 +98,10 @@ void makeDatabase(const QString& path, const char* sql)
 {
     sqlite3* handle = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &handle), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+    const QByteArray why = sqlite3_errmsg(handle);
     sqlite3_close(handle);
+    QVERIFY2(rc == SQLITE_OK, why.constData());
 }
 
 QStringList filesIn(const QString& folder)
@@ -308,9 +310,8 @@ private Q_SLOTS:
                 kind == u"newer"_s ? "PRAGMA user_version = " + QByteArray::number(db::schemaVersion() + 1)
                 : kind == u"nomembers"_s ? QByteArray("DROP TABLE t_vip")
                 : kind == u"nocolumn"_s
-                    ? QByteArray("DROP INDEX idx_t_item_fma; ALTER TABLE t_item DROP COLUMN fma; "
-                                 "DROP VIEW view_item; DROP VIEW view_item1; DROP VIEW view_bian; "
-                                 "DROP VIEW view_itemtejia")
+                    ? QByteArray("DROP INDEX idx_t_item_fma; DROP VIEW view_item; DROP VIEW view_item1; "
+                                 "DROP VIEW view_bian; DROP VIEW view_itemtejia; ALTER TABLE t_item DROP COLUMN fma")
                     : QByteArray("DELETE FROM t_user");
             makeDatabase(made, change.constData());
             QVERIFY(QFile::rename(made, file));

@@ -499,9 +499,10 @@ QString definitionOf(const QString& name)
     return db::scalar(u"select sql from sqlite_master where name = ?"_s, {name}).toString();
 }
 
+// Statements apart by "|" (a trigger's body holds semicolons of its own).
 void execAll(const QString& statements)
 {
-    for (const QString& sql : statements.split(u';', Qt::SkipEmptyParts))
+    for (const QString& sql : statements.split(u'|', Qt::SkipEmptyParts))
         db::exec(sql);
 }
 
@@ -512,16 +513,16 @@ void SchemaTest::derivedObjectsAreMadeAgain_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("object");
     QTest::newRow("view gone") << u"drop view view_vip"_s << u"view_vip"_s;
-    QTest::newRow("view changed") << u"drop view view_sale; create view view_sale as select 1 as fnumber"_s
+    QTest::newRow("view changed") << u"drop view view_sale | create view view_sale as select 1 as fnumber"_s
                                   << u"view_sale"_s;
     QTest::newRow("work table gone") << u"drop table t_temp_saleout"_s << u"t_temp_saleout"_s;
     QTest::newRow("work table changed")
-        << u"drop table t_temp_zeng; create table t_temp_zeng (fid integer)"_s << u"t_temp_zeng"_s;
+        << u"drop table t_temp_zeng | create table t_temp_zeng (fid integer)"_s << u"t_temp_zeng"_s;
     QTest::newRow("index gone") << u"drop index idx_t_sale_fdate"_s << u"idx_t_sale_fdate"_s;
     QTest::newRow("day figures gone") << u"drop table t_saleday"_s << u"t_saleday"_s;
     QTest::newRow("line trigger gone") << u"drop trigger trg_saleentry_delete"_s << u"trg_saleentry_delete"_s;
     QTest::newRow("header trigger changed")
-        << u"drop trigger trg_sale_insert; create trigger trg_sale_insert after insert on t_sale begin select 1; end"_s
+        << u"drop trigger trg_sale_insert | create trigger trg_sale_insert after insert on t_sale begin select 1; end"_s
         << u"trg_sale_insert"_s;
 }
 
