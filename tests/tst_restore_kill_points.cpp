@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString marker = u"备份里的供应商"_s;
-constexpr int shopSales = 1000;
+constexpr int shopSales = 20000;
 constexpr int postedWhileListed = 16;
 
 struct ChildRun
