@@ -310,8 +310,9 @@ private Q_SLOTS:
                 kind == u"newer"_s ? "PRAGMA user_version = " + QByteArray::number(db::schemaVersion() + 1)
                 : kind == u"nomembers"_s ? QByteArray("DROP TABLE t_vip")
                 : kind == u"nocolumn"_s
-                    ? QByteArray("DROP INDEX idx_t_item_fma; DROP VIEW view_item; DROP VIEW view_item1; "
-                                 "DROP VIEW view_bian; DROP VIEW view_itemtejia; ALTER TABLE t_item DROP COLUMN fma")
+                    ? QByteArray(
+                          "DROP INDEX idx_t_item_fma; DROP VIEW view_item; DROP VIEW view_item1; "
+                          "DROP VIEW view_bian; DROP VIEW view_itemtejia; ALTER TABLE t_item DROP COLUMN fma")
                     : QByteArray("DELETE FROM t_user");
             makeDatabase(made, change.constData());
             QVERIFY(QFile::rename(made, file));
