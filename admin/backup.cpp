@@ -8,8 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -26,14 +31,6 @@ namespace {
 const QString partSuffix = u".part"_s;
 const QString automaticSuffix = u"-auto.kmb"_s;
 constexpr qint64 chunkSize = 1 << 20;
-
-// The tables every store database has had since its first version; a file without them is another
-// program's.
-const QStringList storeTables{u"t_com"_s,     u"t_user"_s,      u"t_itemtype"_s,  u"t_itemguize"_s,
-                              u"t_item"_s,    u"t_itemtejia"_s, u"t_viptype"_s,   u"t_vip"_s,
-                              u"t_supper"_s,  u"t_sale"_s,      u"t_saleentry"_s, u"t_sale_she"_s,
-                              u"t_gift"_s,    u"t_giftentry"_s, u"t_in"_s,        u"t_biandong"_s,
-                              u"t_shouzhi"_s, u"t_vipamt"_s,    u"t_shopcount"_s};
 
 [[noreturn]] void fail(const QString& why)
 {
@@ -62,13 +59,30 @@ void flushToDisk(const QString& path)
         fail(u"无法写入文件："_s + path);
 }
 
+// A rename lives in the folder's entries: only flushing the folder itself puts it on the disk.
 void flushFolder(const QString& folder)
 {
-    QFile dir(folder);
-    // A folder cannot be opened through QFile on every system; its entry is then flushed with the file.
-    if (dir.open(QIODevice::ReadOnly))
-        ::fsync(dir.handle());
+    const int handle = ::open(pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = handle >= 0 && ::fsync(handle) == 0;
+    if (handle >= 0)
+        ::close(handle);
+    if (!flushed)
+        fail(u"无法写入文件："_s + folder);
 }
+
+// Part files a killed backup or restore left behind; the next one removes them before it starts.
+void removeStaleParts(const QString& folder, const QStringList& patterns)
+{
+    const QDir dir(folder);
+    QStringList filters;
+    for (const QString& pattern : patterns)
+        filters << pattern << pattern + u"-*"_s;
+    for (const QString& name : dir.entryList(filters, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
+const QStringList backupParts{u"cqdata*.kmb.part"_s, u"cqdata*.kmb.raw.part"_s};
+const QStringList restoreParts{u"*.restore.part"_s, u"cqdata*.before-restore.part"_s};
 
 // Moves a finished file over its final name, replacing what was there.
 void publish(const QString& part, const QString& target)
@@ -109,7 +123,37 @@ void compressFile(const QString& from, const QString& to, const Between& between
         fail(u"无法写入文件："_s + to);
 }
 
+// The size a database file's header declares (page size × page count); 0 when the header keeps no
+// size; -1 when the bytes do not start a database at all.
+qint64 declaredSize(QByteArrayView head)
+{
+    if (head.size() < 100 || !head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return -1;
+    auto number = [head](int at, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | static_cast<quint8>(head[at + i]);
+        return value;
+    };
+    const quint32 pageSize = number(16, 2) == 1 ? 65536 : number(16, 2);
+    const quint32 pages = number(28, 4);
+    // The page count is kept only while the change counter and its "valid for" copy agree.
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || number(24, 4) != number(92, 4))
+        return 0;
+    return static_cast<qint64>(pageSize) * pages;
+}
+
+void needSpace(const QString& folder, qint64 bytes)
+{
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() < bytes)
+        fail(noSpaceText);
+}
+
 // Copies a backup into a file of its own, unpacking a compressed one (gzip reads a plain file as it is).
+// Unpacking stops at the size the database's header declares: a file that unpacks beyond it is damaged
+// or built to fill the disk. A plain database file brings its write-ahead log along, so that SQLite
+// reads the commits still in it when the copy is opened.
 void unpack(const QString& from, const QString& to, const Between& between)
 {
     if (!QFileInfo(from).isFile())
@@ -122,28 +166,71 @@ void unpack(const QString& from, const QString& to, const Between& between)
         gzclose(in);
         fail(u"无法写入文件："_s + to);
     }
+    const QString folder = QFileInfo(to).absolutePath();
+    const bool plain = gzdirect(in) != 0;
+    const QString log = from + u"-wal"_s;
+    const qint64 logSize = plain && QFileInfo(log).isFile() ? QFileInfo(log).size() : 0;
     QByteArray buffer(chunkSize, Qt::Uninitialized);
     int got = 0;
-    bool written = true;
-    while (written && (got = gzread(in, buffer.data(), static_cast<unsigned>(chunkSize))) > 0) {
-        written = out.write(buffer.constData(), got) == got;
-        if (written && between)
+    qint64 total = 0;
+    qint64 limit = -1;
+    QString refusal;
+    while (refusal.isEmpty() && (got = gzread(in, buffer.data(), static_cast<unsigned>(chunkSize))) > 0) {
+        if (limit < 0) {
+            const qint64 declared = declaredSize(QByteArrayView(buffer.constData(), got));
+            if (declared < 0 || (declared == 0 && !plain)) {
+                refusal = declared < 0 ? notDatabaseText : damagedText;
+                break;
+            }
+            limit = plain ? QFileInfo(from).size() : declared;
+            try {
+                needSpace(folder, limit + logSize);
+            } catch (const db::Error& e) {
+                refusal = e.message();
+                break;
+            }
+        }
+        total += got;
+        if (total > limit)
+            refusal = damagedText;
+        else if (out.write(buffer.constData(), got) != got)
+            refusal = u"无法写入文件："_s + to;
+        else if (between)
             between();
     }
-    int code = Z_OK;
-    const QString zlibError = got < 0 ? QString::fromUtf8(gzerror(in, &code)) : QString();
     // Closing reports a compressed file whose checksum does not match its content.
     const bool closed = gzclose(in) == Z_OK;
     out.close();
-    if (got < 0)
-        fail(u"备份文件已损坏："_s + zlibError);
-    if (!closed)
-        fail(u"备份文件已损坏"_s);
-    if (!written || out.error() != QFileDevice::NoError)
+    if (!refusal.isEmpty())
+        fail(refusal);
+    if (total == 0)
+        fail(notDatabaseText);
+    if (got < 0 || !closed)
+        fail(damagedText);
+    if (out.error() != QFileDevice::NoError)
         fail(u"无法写入文件："_s + to);
+    if (logSize > 0 && !QFile::copy(log, to + u"-wal"_s))
+        fail(u"无法读取文件："_s + log);
 }
 
-// The checks a database file must pass before it may become the store's database.
+// What an SQLite failure on a file offered for restore means to the operator.
+QString reasonOf(int code, const QString& text)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return notDatabaseText;
+    case SQLITE_CORRUPT:
+        return damagedText;
+    case SQLITE_FULL:
+        return noSpaceText;
+    default:
+        return text;
+    }
+}
+
+// The checks a database file must pass before it may become the store's database: SQLite reads it
+// whole without fault, and the store's schema check accepts it (which also makes its derived objects
+// again where they are missing). It leaves the file standing alone, its log folded in.
 Outcome checkUnpacked(const QString& path, QString* detail)
 {
     auto refuse = [detail](const QString& why) {
@@ -151,48 +238,66 @@ Outcome checkUnpacked(const QString& path, QString* detail)
             *detail = why;
         return Outcome::refused(restoreFailedText);
     };
-    Connection connection;
-    if (sqlite3_open_v2(pathBytes(path).constData(), &connection.handle, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK)
-        return refuse(connection.error());
-    // The index checks look rows up all over the file: a cache that holds a good part of it makes them
-    // several times faster.
-    sqlite3_exec(connection.handle, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    QStringList problems;
-    if (sqlite3_prepare_v2(connection.handle, "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK)
-        return refuse(connection.error());
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE)
-        return refuse(connection.error());
-    if (problems != QStringList{u"ok"_s})
-        return refuse(problems.join(u"\n"_s));
-
-    if (sqlite3_prepare_v2(connection.handle, "PRAGMA user_version", -1, &statement, nullptr) != SQLITE_OK)
-        return refuse(connection.error());
-    const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    if (version < 1 || version > db::schemaVersion())
-        return refuse(u"数据库版本不符：%1"_s.arg(version));
-
-    if (sqlite3_prepare_v2(connection.handle,
-                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", -1,
-                           &statement, nullptr) != SQLITE_OK)
-        return refuse(connection.error());
-    QStringList missing;
-    for (const QString& table : storeTables) {
-        const QByteArray name = table.toUtf8();
-        sqlite3_reset(statement);
-        sqlite3_bind_text(statement, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(statement) != SQLITE_ROW || sqlite3_column_int(statement, 0) != 1)
-            missing << table;
+    {
+        Connection connection;
+        auto sqliteRefusal = [&] {
+            return refuse(reasonOf(sqlite3_extended_errcode(connection.handle), connection.error()));
+        };
+        if (sqlite3_open_v2(pathBytes(path).constData(), &connection.handle, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK)
+            return sqliteRefusal();
+        // The index checks look rows up all over the file: a cache that holds a good part of it makes
+        // them several times faster.
+        sqlite3_exec(connection.handle, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(connection.handle, "PRAGMA user_version", -1, &statement, nullptr) !=
+            SQLITE_OK)
+            return sqliteRefusal();
+        if (sqlite3_step(statement) != SQLITE_ROW) {
+            sqlite3_finalize(statement);
+            return sqliteRefusal();
+        }
+        const int version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        // Version 0 is an empty file or another program's: a restore never starts a new shop.
+        if (version < 1)
+            return refuse(notDatabaseText);
+        QStringList problems;
+        if (sqlite3_prepare_v2(connection.handle, "PRAGMA integrity_check", -1, &statement, nullptr) !=
+            SQLITE_OK)
+            return sqliteRefusal();
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE)
+            return sqliteRefusal();
+        if (problems != QStringList{u"ok"_s})
+            return refuse(damagedText);
     }
-    sqlite3_finalize(statement);
-    if (!missing.isEmpty())
-        return refuse(u"不是本系统的数据库，缺少："_s + missing.join(u", "_s));
+    const QString name = u"cqstore-restore-check"_s;
+    QString why;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        database.setDatabaseName(path);
+        if (!database.open()) {
+            why = database.lastError().text();
+        } else {
+            QSqlQuery mode(database);
+            if (db::ensureSchema(database, &why)) {
+                if (!mode.exec(u"PRAGMA journal_mode=DELETE"_s) || !mode.next() ||
+                    mode.value(0).toString() != u"delete"_s)
+                    why = mode.lastError().text().isEmpty() ? stillInUseText : mode.lastError().text();
+                mode.finish();
+            } else if (why.isEmpty()) {
+                why = damagedText;
+            }
+            database.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!why.isEmpty())
+        return refuse(why);
     return Outcome::done();
 }
 
@@ -206,6 +311,7 @@ Made writeBackup(const QString& target, bool compress, const Between& between, Q
         const QString folder = QFileInfo(target).absolutePath();
         if (!QFileInfo(folder).isDir())
             fail(u"备份路径不存在："_s + folder);
+        removeStaleParts(folder, backupParts);
         if (compress) {
             copyLiveDatabase(raw, pagesPerStep, between);
             compressFile(raw, part, between);
@@ -311,6 +417,11 @@ Outcome checkBackup(const QString& file, QString* detail)
     return checkUnpacked(copy, detail);
 }
 
+void removeLeftovers(const QString& databasePath)
+{
+    removeStaleParts(QFileInfo(databasePath).absolutePath(), restoreParts);
+}
+
 QString safetyCopyName(const QString& databasePath, const QDateTime& when)
 {
     return QFileInfo(databasePath).dir().filePath(u"cqdata"_s + text::stamp(when) + u".before-restore"_s);
@@ -326,6 +437,8 @@ Outcome restore(const QString& file, const QDateTime& when, const Between& betwe
             *detail = u"数据库没有打开！"_s;
         return Outcome::refused(restoreFailedText);
     }
+    const QString folder = QFileInfo(database).absolutePath();
+    removeStaleParts(folder, restoreParts);
     const QString part = database + u".restore"_s + partSuffix;
     const QString safety = safetyCopyName(database, when);
     auto refuse = [&](const QString& why) {
@@ -353,16 +466,31 @@ Outcome restore(const QString& file, const QDateTime& when, const Between& betwe
         return refuse(e.message());
     }
 
-    db::close();
-    // A clean close leaves no log beside the database; one that stayed would be read into the new file.
-    QFile::remove(database + u"-wal"_s);
-    QFile::remove(database + u"-shm"_s);
-    if (std::rename(pathBytes(part).constData(), pathBytes(database).constData()) != 0) {
+    // Whatever goes wrong from here on, the program goes on with its own database, whole and open.
+    auto reopenAndRefuse = [&](const QString& why) {
         QString reopenError;
-        db::open(database, &reopenError);
-        return refuse(u"无法替换数据库文件："_s + database);
+        if (!db::isOpen() && !db::open(database, &reopenError))
+            return refuse(why + u"\n"_s + reopenError);
+        return refuse(why);
+    };
+    QString closeError;
+    if (!db::close(&closeError))
+        return refuse(closeError);
+    // A clean close folds the log into the database and removes it. A log still there holds commits that
+    // only it has: it stays, and so does the database it belongs to.
+    const QString log = database + u"-wal"_s;
+    if (QFileInfo(log).size() > 0)
+        return reopenAndRefuse(stillInUseText);
+    QFile::remove(log);
+    QFile::remove(database + u"-shm"_s);
+    if (std::rename(pathBytes(part).constData(), pathBytes(database).constData()) != 0)
+        return reopenAndRefuse(u"无法替换数据库文件："_s + database);
+    try {
+        flushFolder(folder);
+    } catch (const db::Error&) {
+        // The new database is in place; only its entry may still be in the cache, and the program ends
+        // now either way.
     }
-    flushFolder(QFileInfo(database).absolutePath());
     return Outcome::done(restoreDoneText);
 }
 

@@ -55,9 +55,10 @@ BackupDialog::BackupDialog(QWidget* parent)
     m_file->setObjectName(u"RestoreFile"_s);
     m_file->setMinimumWidth(300);
 
-    const auto tab = [this](const QString& title, const QString& label, QLineEdit* field, const QString& chooseName,
-                            void (BackupDialog::*choose)(), QWidget* extra, const QString& startName,
-                            const QString& startText, void (BackupDialog::*start)(), const QString& closeName) {
+    const auto tab = [this](const QString& title, const QString& label, QLineEdit* field,
+                            const QString& chooseName, void (BackupDialog::*choose)(), QWidget* extra,
+                            const QString& startName, const QString& startText, void (BackupDialog::*start)(),
+                            const QString& closeName) {
         auto* page = new QWidget;
         auto* group = new QGroupBox(title, page);
         auto* inner = new QVBoxLayout(group);
@@ -130,10 +131,21 @@ void BackupDialog::backUp()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const backup::Made made =
-        backup::backUp(m_folder->text(), m_compress->isChecked(), QDateTime::currentDateTime(), keepWindowAlive);
+    QString detail;
+    const backup::Made made = backup::backUp(m_folder->text(), m_compress->isChecked(),
+                                             QDateTime::currentDateTime(), keepWindowAlive, &detail);
     QApplication::restoreOverrideCursor();
-    messages::info(this, made.outcome.message);
+    showOutcome(made.outcome, detail);
+}
+
+// A refusal or a success in an information box; a backup or restore that failed in the failure box, its
+// reason as the detail line.
+void BackupDialog::showOutcome(const Outcome& outcome, const QString& detail)
+{
+    if (outcome.ok || detail.isEmpty())
+        messages::info(this, outcome.message);
+    else
+        messages::failure(this, outcome.message, detail);
 }
 
 void BackupDialog::restore()
@@ -143,9 +155,11 @@ void BackupDialog::restore()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Outcome outcome = backup::restore(m_file->text(), QDateTime::currentDateTime(), keepWindowAlive);
+    QString detail;
+    const Outcome outcome =
+        backup::restore(m_file->text(), QDateTime::currentDateTime(), keepWindowAlive, &detail);
     QApplication::restoreOverrideCursor();
-    messages::info(this, outcome.message);
+    showOutcome(outcome, detail);
     if (!outcome.ok)
         return;
     accept();

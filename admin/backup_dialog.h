@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/outcome.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -26,6 +28,7 @@ public:
 
 private:
     void openOn(int tab);
+    void showOutcome(const Outcome& outcome, const QString& detail);
 
     QTabWidget* m_tabs;
     QLineEdit* m_folder;

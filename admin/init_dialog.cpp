@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,7 @@ const QString startText = u"开始初始化"_s;
 const QString closeText = u"关闭"_s;
 const QString backupText = u"备份"_s;
 const QString backupRight = u"fe1"_s;
+const QString progressText = u"正在初始化数据，请稍候……"_s;
 } // namespace
 
 InitDialog::InitDialog(BackupDialog* backup, QWidget* parent) : QDialog(parent), m_backup(backup)
@@ -89,7 +91,20 @@ void InitDialog::initialise()
         if (m_groups.at(i)->isChecked())
             chosen << i;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!guarded(this, [&] { initialisation::clear(chosen); }))
+    // Emptying the sales of a large shop takes seconds: the window shows how far it is between steps.
+    QProgressDialog progress(progressText, QString(), 0, 1, this);
+    progress.setObjectName(u"InitProgress"_s);
+    progress.setWindowTitle(titleText);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    const bool cleared = guarded(this, [&] {
+        initialisation::clear(chosen, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+        });
+    });
+    progress.reset();
+    if (!cleared)
         return;
     QApplication::restoreOverrideCursor();
     messages::info(this, initialisation::doneText);

@@ -1,7 +1,10 @@
 #include "admin/initialisation.h"
 
 #include "db/query.h"
+#include "db/schema.h"
 #include "db/transaction.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -19,15 +22,35 @@ const QList<Group>& groups()
     return all;
 }
 
-void clear(const QList<int>& chosen)
+void clear(const QList<int>& chosen, const Progress& progress)
 {
+    const QStringList saleTables{u"t_sale"_s, u"t_saleentry"_s};
+    QList<QStringList> statements;
+    int total = 0;
     for (int index : chosen) {
         if (index < 0 || index >= groups().size())
             continue;
-        // Plain deletes, so whatever the database keeps up to date from these tables by trigger follows.
+        QStringList group;
+        const QStringList& tables = groups().at(index).tables;
+        const bool sales = std::any_of(tables.begin(), tables.end(),
+                                       [&](const QString& table) { return saleTables.contains(table); });
+        if (sales)
+            group << db::liftDayFigureTriggers();
+        for (const QString& table : tables)
+            group << u"DELETE FROM "_s + table;
+        if (sales)
+            group << db::restoreDayFigureTriggers();
+        total += static_cast<int>(group.size());
+        statements << group;
+    }
+    int done = 0;
+    for (const QStringList& group : std::as_const(statements)) {
         db::Transaction transaction;
-        for (const QString& table : groups().at(index).tables)
-            db::exec(u"DELETE FROM "_s + table);
+        for (const QString& sql : group) {
+            db::exec(sql);
+            if (progress)
+                progress(++done, total);
+        }
         transaction.commit();
     }
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Clearing chosen groups of the shop's data, as a shop does once before it starts working for real.
 namespace initialisation {
 
@@ -20,9 +22,13 @@ struct Group
 // The five groups, in the order of their boxes.
 const QList<Group>& groups();
 
+// Called after each statement with the statements done and their number, so that the window can show
+// how far it is.
+using Progress = std::function<void(int done, int total)>;
+
 // Empties the tables of each chosen group (indexes into groups()), in order, each group in one
-// transaction: a failing group stays as it was and the groups after it are not touched. Throws
-// db::Error.
-void clear(const QList<int>& chosen);
+// transaction: a failing group stays as it was and the groups after it are not touched. The kept sales
+// figures are recomputed with the sales emptied, in the same transaction. Throws db::Error.
+void clear(const QList<int>& chosen, const Progress& progress = {});
 
 } // namespace initialisation

@@ -1,5 +1,6 @@
 #include "app/window_set.h"
 
+#include "admin/backup.h"
 #include "app/login.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
@@ -58,6 +59,7 @@ void WindowSet::loadStartup()
     if (!readable)
         messages::failure(m_login, login::unreadableFileText.arg(QDir::toNativeSeparators(loginNamePath())));
     QString error;
+    backup::removeLeftovers(databasePath());
     if (!db::open(databasePath(), &error)) {
         QApplication::restoreOverrideCursor();
         // The login window still opens; every later database action reports its own error.

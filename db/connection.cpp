@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/cursor.h"
 #include "db/schema.h"
 
 #include <QDir>
@@ -8,12 +9,37 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace db {
 
 namespace {
 const QString connectionName = u"cqstore"_s;
+const QString stillReadingText = u"数据库仍在读取中，无法关闭，请关闭打开的列表后再试！"_s;
+
+std::map<const void*, std::function<void()>>& letGoes()
+{
+    static std::map<const void*, std::function<void()>> holders;
+    return holders;
+}
+} // namespace
+
+void addLetGo(const void* holder, std::function<void()> letGo)
+{
+    letGoes()[holder] = std::move(letGo);
+}
+
+void removeLetGo(const void* holder)
+{
+    letGoes().erase(holder);
+}
+
+void letGoOfReaders()
+{
+    for (const auto& [holder, letGo] : letGoes())
+        letGo();
 }
 
 QSqlDatabase connection()
@@ -37,20 +63,30 @@ bool isOpen()
     return QSqlDatabase::contains(connectionName) && connection().isOpen();
 }
 
-void close()
+bool close(QString* error)
 {
     if (!QSqlDatabase::contains(connectionName))
-        return;
+        return true;
+    letGoOfReaders();
+    // SQLite refuses to close a connection with a statement still open, and Qt then drops the handle
+    // without closing it: the file would stay open, with its log, behind a connection that looks closed.
+    if (Cursor::openCount() > 0) {
+        if (error)
+            *error = stillReadingText;
+        return false;
+    }
     {
         QSqlDatabase database = connection();
         database.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+    return true;
 }
 
 bool open(const QString& filePath, QString* error)
 {
-    close();
+    if (!close(error))
+        return false;
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     bool ok = false;
     QString failure;

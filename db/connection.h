@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace db {
@@ -11,10 +13,21 @@ namespace db {
 // whole schema with its default rows when the file does not exist yet. Returns false and the database's
 // error text when the file cannot be opened or is not a store database.
 bool open(const QString& filePath, QString* error);
-void close();
+// Closes the connection of the run. Lists reading through a cursor are asked to let go of it first; a
+// statement still open afterwards keeps the file in use, and then the connection stays open and the
+// answer is false with the reason, so that nobody takes the file for closed while its log is still
+// being written.
+bool close(QString* error = nullptr);
 bool isOpen();
 QSqlDatabase connection();
 // The open connection's own SQLite handle (for the online backup), or null when none is open.
 sqlite3* nativeHandle();
+
+// Whoever keeps a cursor open between two events (a list read as it is shown) registers how to put it
+// down: closing the database and starting a write transaction ask every holder to let go, so that no
+// read snapshot keeps the write-ahead log from being folded back.
+void addLetGo(const void* holder, std::function<void()> letGo);
+void removeLetGo(const void* holder);
+void letGoOfReaders();
 
 } // namespace db

@@ -13,6 +13,8 @@ namespace db {
 
 namespace {
 
+int openCursors = 0;
+
 FieldKind kindOfDeclaredType(const QByteArray& declared)
 {
     const QByteArray type = declared.toUpper();
@@ -89,6 +91,7 @@ Cursor::Cursor(const Query& query) : m_connection(handleOf(connection()))
         sqlite3_finalize(m_statement);
         throw;
     }
+    ++openCursors;
     const int columns = sqlite3_column_count(m_statement);
     for (int c = 0; c < columns; ++c) {
         m_fields << QString::fromUtf8(sqlite3_column_name(m_statement, c));
@@ -102,6 +105,12 @@ Cursor::Cursor(const Query& query) : m_connection(handleOf(connection()))
 Cursor::~Cursor()
 {
     sqlite3_finalize(m_statement);
+    --openCursors;
+}
+
+int Cursor::openCount()
+{
+    return openCursors;
 }
 
 bool Cursor::next()

@@ -21,6 +21,9 @@ public:
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
 
+    // Cursors not yet destroyed: each holds a statement, and with it a read snapshot, on the connection.
+    static int openCount();
+
     const QStringList& fields() const { return m_fields; }
     // From the declared column types; a computed column (a sum, a product) takes the kind of its first
     // value read so far.

@@ -1,10 +1,13 @@
 #include "db/schema.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -13,8 +16,19 @@ namespace db {
 
 namespace {
 
-const QString newerVersionText = u"数据库版本高于本程序，请升级程序！"_s;
 const QString foreignFileText = u"数据库文件不是本系统的数据库！"_s;
+
+// The tables the shop's own records live in. A file without one of them (or one of their columns) is
+// not a store database the program can work with; everything else the schema holds is derived and can
+// be made again.
+const QStringList recordTables{u"t_com"_s,     u"t_user"_s,      u"t_itemtype"_s,  u"t_itemguize"_s,
+                               u"t_item"_s,    u"t_itemtejia"_s, u"t_viptype"_s,   u"t_vip"_s,
+                               u"t_supper"_s,  u"t_sale"_s,      u"t_saleentry"_s, u"t_sale_she"_s,
+                               u"t_gift"_s,    u"t_giftentry"_s, u"t_in"_s,        u"t_biandong"_s,
+                               u"t_shouzhi"_s, u"t_vipamt"_s,    u"t_shopcount"_s};
+// Kept from the sale lines by triggers: made again, with its figures recomputed, whenever the table or
+// one of its triggers was missing or different.
+const QString dayFigures = u"t_saleday"_s;
 
 // Yes/no columns are BOOLEAN so the query layer reads them back as "True"/"False"; the CHECK keeps
 // anything but 0 and 1 out (a quoted '1' still goes in: BOOLEAN has numeric affinity).
@@ -501,6 +515,26 @@ private:
     QString m_error;
 };
 
+// Runs body's statements on the runner in one transaction: all of them land, or none.
+bool inOneTransaction(QSqlDatabase& database, Runner& runner, const std::function<bool()>& body,
+                      QString* error)
+{
+    QString text;
+    if (!database.transaction()) {
+        text = database.lastError().text();
+    } else {
+        const bool ran = body();
+        runner.finish();
+        if (ran && database.commit())
+            return true;
+        text = ran ? database.lastError().text() : runner.error();
+        database.rollback();
+    }
+    if (error)
+        *error = text;
+    return false;
+}
+
 bool createAll(Runner& runner)
 {
     const QStringList statements = tableStatements() + indexStatements() + viewStatements();
@@ -541,6 +575,145 @@ bool upgradeFrom(Runner& runner, int from)
 
 } // namespace
 
+namespace {
+
+struct SchemaObject
+{
+    QString type;
+    QString name;
+    QString sql;
+};
+
+// The schema exactly as this program creates it, read back from a database made in memory, so that each
+// object's text is the one SQLite keeps for it, and the columns of each record table.
+struct Reference
+{
+    QList<SchemaObject> objects; // tables, then indexes, views and triggers, in order of creation
+    QHash<QString, QStringList> columns;
+    QString recomputeDayFigures;
+};
+
+const Reference& reference()
+{
+    static const Reference made = [] {
+        Reference r;
+        const QString name = u"cqstore-schema-reference"_s;
+        {
+            QSqlDatabase memory = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            memory.setDatabaseName(u":memory:"_s);
+            memory.open();
+            Runner runner(memory);
+            createAll(runner);
+            upgradeFrom(runner, 1);
+            runner.finish();
+            QSqlQuery query(memory);
+            query.exec(
+                uR"(SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\_%' ESCAPE '\'
+ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 WHEN 'view' THEN 2 ELSE 3 END, rowid)"_s);
+            while (query.next())
+                r.objects.append(
+                    {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+            for (const QString& table : recordTables) {
+                query.exec(u"SELECT name FROM pragma_table_info('%1')"_s.arg(table));
+                while (query.next())
+                    r.columns[table] << query.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        for (const QString& sql : schemaUpgrades().constFirst().statements)
+            if (sql.startsWith(u"INSERT INTO t_saleday"_s))
+                r.recomputeDayFigures = sql;
+        return r;
+    }();
+    return made;
+}
+
+// Whether the tables the shop's records live in are there (with every column this version reads, when
+// asked for: an older file gets its columns from the upgrade steps) and someone can log in.
+bool checkRecords(QSqlDatabase& database, bool columns, QString* error)
+{
+    auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QSqlQuery query(database);
+    QStringList missing;
+    for (const QString& table : recordTables) {
+        QStringList present;
+        if (!query.exec(u"SELECT name FROM pragma_table_info('%1')"_s.arg(table)))
+            return refuse(query.lastError().text());
+        while (query.next())
+            present << query.value(0).toString();
+        if (present.isEmpty()) {
+            missing << table;
+            continue;
+        }
+        for (const QString& column : reference().columns.value(table))
+            if (columns && !present.contains(column, Qt::CaseInsensitive))
+                missing << table + u"."_s + column;
+    }
+    if (!missing.isEmpty())
+        return refuse(missingTablesText + missing.join(u"，"_s));
+    if (!query.exec(u"SELECT count(*) FROM t_user WHERE trim(coalesce(fname, '')) <> ''"_s) || !query.next())
+        return refuse(query.lastError().text());
+    if (query.value(0).toInt() == 0)
+        return refuse(noOperatorText);
+    return true;
+}
+
+// Checks a file at the current version against the reference: the record tables and their columns must
+// be there and someone must be able to log in; derived objects (work tables, the day figures, indexes,
+// views, triggers) that are missing or different are made again, in one transaction.
+bool verify(QSqlDatabase& database, QString* error)
+{
+    auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const Reference& expected = reference();
+    if (!checkRecords(database, true, error))
+        return false;
+    QSqlQuery query(database);
+    QHash<QString, SchemaObject> found;
+    if (!query.exec(u"SELECT type, name, sql FROM sqlite_master"_s))
+        return refuse(query.lastError().text());
+    while (query.next())
+        found.insert(query.value(1).toString(),
+                     {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+    query.finish();
+
+    QStringList repairs;
+    bool figuresStale = false;
+    for (const SchemaObject& object : expected.objects) {
+        if (object.type == u"table"_s && recordTables.contains(object.name))
+            continue;
+        const SchemaObject there = found.value(object.name);
+        if (there.type == object.type && there.sql == object.sql)
+            continue;
+        if (!there.type.isEmpty())
+            repairs << u"DROP %1 IF EXISTS \"%2\""_s.arg(there.type.toUpper(), object.name);
+        repairs << object.sql;
+        if (object.name == dayFigures || (object.type == u"trigger"_s && object.sql.contains(dayFigures)))
+            figuresStale = true;
+    }
+    if (figuresStale)
+        repairs << u"DELETE FROM t_saleday"_s << expected.recomputeDayFigures;
+    if (repairs.isEmpty())
+        return true;
+    Runner runner(database);
+    return inOneTransaction(
+        database, runner,
+        [&] {
+            return std::all_of(repairs.cbegin(), repairs.cend(),
+                               [&](const QString& sql) { return runner.run(sql); });
+        },
+        error);
+}
+
+} // namespace
+
 int schemaVersion()
 {
     return 1 + static_cast<int>(schemaUpgrades().size());
@@ -559,22 +732,17 @@ bool ensureSchema(QSqlDatabase& database, QString* error)
         return refuse(runner.error());
     const int found = version.toInt();
     if (found == schemaVersion())
-        return true;
+        return verify(database, error);
     if (found > schemaVersion())
         return refuse(newerVersionText);
     if (found < 0)
         return refuse(foreignFileText);
     if (found > 0) {
-        if (!database.transaction())
-            return refuse(database.lastError().text());
-        const bool upgraded = upgradeFrom(runner, found);
-        runner.finish();
-        if (!upgraded || !database.commit()) {
-            const QString text = upgraded ? database.lastError().text() : runner.error();
-            database.rollback();
-            return refuse(text);
-        }
-        return true;
+        if (!checkRecords(database, false, error))
+            return false;
+        return inOneTransaction(
+                   database, runner, [&] { return upgradeFrom(runner, found); }, error) &&
+               verify(database, error);
     }
 
     // Version 0 is a new file, or one whose creation never finished; anything else without our
@@ -587,20 +755,26 @@ bool ensureSchema(QSqlDatabase& database, QString* error)
     if (objects.toInt() > 0 && settingsTable.toInt() == 0)
         return refuse(foreignFileText);
 
-    if (!database.transaction())
-        return refuse(database.lastError().text());
-    if (!createAll(runner) || !upgradeFrom(runner, 1)) {
-        runner.finish();
-        database.rollback();
-        return refuse(runner.error());
-    }
-    runner.finish();
-    if (!database.commit()) {
-        const QString text = database.lastError().text();
-        database.rollback();
-        return refuse(text);
-    }
-    return true;
+    return inOneTransaction(
+        database, runner, [&] { return createAll(runner) && upgradeFrom(runner, 1); }, error);
+}
+
+QStringList liftDayFigureTriggers()
+{
+    QStringList statements;
+    for (const SchemaObject& object : reference().objects)
+        if (object.type == u"trigger"_s && object.sql.contains(dayFigures))
+            statements << u"DROP TRIGGER IF EXISTS \"%1\""_s.arg(object.name);
+    return statements;
+}
+
+QStringList restoreDayFigureTriggers()
+{
+    QStringList statements{u"DELETE FROM t_saleday"_s, reference().recomputeDayFigures};
+    for (const SchemaObject& object : reference().objects)
+        if (object.type == u"trigger"_s && object.sql.contains(dayFigures))
+            statements << object.sql;
+    return statements;
 }
 
 QString initialAdminPassword()

@@ -1,5 +1,6 @@
 #include "db/transaction.h"
 
+#include "db/connection.h"
 #include "db/query.h"
 
 using namespace Qt::StringLiterals;
@@ -12,6 +13,9 @@ int depth = 0;
 
 Transaction::Transaction() : m_name(u"w%1"_s.arg(depth))
 {
+    // A list's open statement would keep the log from being folded back after this write lands.
+    if (depth == 0)
+        letGoOfReaders();
     exec(u"SAVEPOINT "_s + m_name);
     ++depth;
 }

@@ -11,10 +11,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +78,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+void writeCompressed(const QString& path, const QByteArray& bytes)
+{
+    gzFile out = gzopen(QFile::encodeName(path).constData(), "wb");
+    QVERIFY(out);
+    QCOMPARE(gzwrite(out, bytes.constData(), static_cast<unsigned>(bytes.size())),
+             static_cast<int>(bytes.size()));
+    QCOMPARE(gzclose(out), Z_OK);
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -85,8 +98,10 @@ void makeDatabase(const QString& path, const char* sql)
 {
     sqlite3* handle = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &handle), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+    const QByteArray why = sqlite3_errmsg(handle);
     sqlite3_close(handle);
+    QVERIFY2(rc == SQLITE_OK, why.constData());
 }
 
 // A folder that is a link to the root, kept for the whole run.
@@ -250,18 +265,25 @@ private Q_SLOTS:
     void restoreRefusesWhatIsNotAStoreBackup_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("text file") << u"text"_s;
-        QTest::newRow("empty file") << u"empty"_s;
-        QTest::newRow("truncated backup") << u"truncated"_s;
-        QTest::newRow("truncated compressed backup") << u"truncatedgz"_s;
-        QTest::newRow("damaged page") << u"damaged"_s;
-        QTest::newRow("another program's database") << u"foreign"_s;
-        QTest::newRow("newer schema") << u"newer"_s;
-        QTest::newRow("missing file") << u"missing"_s;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file") << u"text"_s << backup::notDatabaseText;
+        QTest::newRow("empty file") << u"empty"_s << backup::notDatabaseText;
+        QTest::newRow("truncated backup") << u"truncated"_s << backup::damagedText;
+        QTest::newRow("truncated compressed backup") << u"truncatedgz"_s << backup::damagedText;
+        QTest::newRow("damaged page") << u"damaged"_s << backup::damagedText;
+        QTest::newRow("another program's database") << u"foreign"_s << db::missingTablesText;
+        QTest::newRow("newer schema") << u"newer"_s << db::newerVersionText;
+        QTest::newRow("without the members table") << u"nomembers"_s << db::missingTablesText + u"t_vip"_s;
+        QTest::newRow("without a column of the goods")
+            << u"nocolumn"_s << db::missingTablesText + u"t_item.fma"_s;
+        QTest::newRow("nobody can log in") << u"nooperator"_s << db::noOperatorText;
+        QTest::newRow("declares more than the disk holds") << u"huge"_s << backup::noSpaceText;
+        QTest::newRow("missing file") << u"missing"_s << u"文件不存在："_s;
     }
     void restoreRefusesWhatIsNotAStoreBackup()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         TempStore store;
         fillShop();
         QTemporaryDir folder;
@@ -286,12 +308,27 @@ private Q_SLOTS:
         } else if (kind == u"foreign"_s) {
             makeDatabase(file, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); "
                                "INSERT INTO notes (body) VALUES ('hello'); PRAGMA user_version = 1;");
-        } else if (kind == u"newer"_s) {
+        } else if (kind == u"huge"_s) {
+            // The header says 2^31 pages of 64 KB; the file itself is small.
+            QVERIFY(backup::backUp(folder.path(), false, noon).outcome.ok);
+            QByteArray bytes = readFile(backup::fileName(folder.path(), noon));
+            bytes[16] = 0;
+            bytes[17] = 1;
+            for (int i = 28; i < 32; ++i)
+                bytes[i] = char(i == 28 ? 0x7f : 0xff);
+            writeCompressed(file, bytes);
+        } else if (kind != u"missing"_s) {
             QVERIFY(backup::backUp(folder.path(), false, noon).outcome.ok);
             const QString made = backup::fileName(folder.path(), noon);
-            makeDatabase(made,
-                         QByteArray("PRAGMA user_version = " + QByteArray::number(db::schemaVersion() + 1))
-                             .constData());
+            const QByteArray change =
+                kind == u"newer"_s ? "PRAGMA user_version = " + QByteArray::number(db::schemaVersion() + 1)
+                : kind == u"nomembers"_s ? QByteArray("DROP TABLE t_vip")
+                : kind == u"nocolumn"_s
+                    ? QByteArray(
+                          "DROP INDEX idx_t_item_fma; DROP VIEW view_item; DROP VIEW view_item1; "
+                          "DROP VIEW view_bian; DROP VIEW view_itemtejia; ALTER TABLE t_item DROP COLUMN fma")
+                    : QByteArray("DELETE FROM t_user");
+            makeDatabase(made, change.constData());
             QVERIFY(QFile::rename(made, file));
         }
         const QStringList before = fingerprint();
@@ -300,7 +337,7 @@ private Q_SLOTS:
         const Outcome outcome = backup::restore(file, noon, {}, &detail);
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, backup::restoreFailedText);
-        QVERIFY(!detail.isEmpty());
+        QVERIFY2(detail.startsWith(reason), qPrintable(detail));
         QVERIFY(!backup::checkBackup(file).ok);
         QVERIFY(db::isOpen());
         QCOMPARE(fingerprint(), before);
@@ -310,6 +347,91 @@ private Q_SLOTS:
                  filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u"cqdata.db"_s).size());
         QVERIFY(
             filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u"before-restore"_s).isEmpty());
+    }
+
+    // A compressed file that unpacks far beyond the size its database header declares is stopped at that
+    // size, before it can fill the disk.
+    void unpackingStopsAtTheDeclaredSize()
+    {
+        TempStore store;
+        QTemporaryDir folder;
+        QVERIFY(backup::backUp(folder.path(), false, noon).outcome.ok);
+        QByteArray bytes = readFile(backup::fileName(folder.path(), noon));
+        const qint64 declared = bytes.size();
+        bytes.append(QByteArray(64 << 20, '\0'));
+        const QString file = folder.filePath(u"bomb.kmb"_s);
+        writeCompressed(file, bytes);
+        const QString part = store.databasePath() + u".restore.part"_s;
+        qint64 largest = 0;
+        QString detail;
+        const Outcome outcome = backup::restore(
+            file, noon, [&] { largest = std::max(largest, QFileInfo(part).size()); }, &detail);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(detail, backup::damagedText);
+        QVERIFY2(largest <= declared, qPrintable(QString::number(largest)));
+        QVERIFY(!QFile::exists(part));
+        QVERIFY(db::isOpen());
+    }
+
+    // A copy of a live database file, made the way a file manager copies it (the file and its log beside
+    // it), restores with the sales still in the log.
+    void aCopiedLiveDatabaseRestoresWithItsLog()
+    {
+        TempStore store;
+        QTemporaryDir folder;
+        QVERIFY(backup::backUp(folder.path(), false, noon).outcome.ok);
+        const QString live = folder.filePath(u"live.db"_s);
+        QVERIFY(QFile::rename(backup::fileName(folder.path(), noon), live));
+        sqlite3* handle = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(live).constData(), &handle), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(handle,
+                              "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                              "INSERT INTO t_supper (fname) VALUES ('只在日志里的供应商')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(QFileInfo(live + u"-wal"_s).size() > 0);
+        const QString copy = folder.filePath(u"copy/cqdata.db"_s);
+        QVERIFY(QDir().mkpath(folder.filePath(u"copy"_s)));
+        QVERIFY(QFile::copy(live, copy));
+        QVERIFY(QFile::copy(live + u"-wal"_s, copy + u"-wal"_s));
+        sqlite3_close(handle);
+
+        QString detail;
+        const Outcome outcome = backup::restore(copy, noon, {}, &detail);
+        QVERIFY2(outcome.ok, qPrintable(detail));
+        QString error;
+        QVERIFY2(db::open(store.databasePath(), &error), qPrintable(error));
+        QCOMPARE(db::scalar(u"SELECT fname FROM t_supper"_s).toString(), u"只在日志里的供应商"_s);
+        // The restored database stands alone: no log of the part file is left.
+        QCOMPARE(filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u".part"_s), QStringList());
+    }
+
+    // Part files of killed backups and restores are removed by the next backup or restore; other files
+    // in the folders stay.
+    void leftoverPartFilesAreRemoved()
+    {
+        TempStore store;
+        QTemporaryDir folder;
+        const QString data = QFileInfo(store.databasePath()).absolutePath();
+        const QStringList backupLeftovers{
+            u"cqdata260101080000.kmb.part"_s, u"cqdata260101080000-auto.kmb.part"_s,
+            u"cqdata260101080000.kmb.raw.part"_s, u"cqdata260101080000.kmb.raw.part-journal"_s};
+        const QStringList restoreLeftovers{u"cqdata.db.restore.part"_s, u"cqdata.db.restore.part-wal"_s,
+                                           u"cqdata260101080000.before-restore.part"_s};
+        for (const QString& name : backupLeftovers)
+            writeFile(QDir(folder.path()).filePath(name), "half");
+        for (const QString& name : restoreLeftovers)
+            writeFile(QDir(data).filePath(name), "half");
+        writeFile(folder.filePath(u"cqdata260101070000.kmb"_s), "an earlier backup");
+        writeFile(folder.filePath(u"notes.part"_s), "not ours");
+
+        const backup::Made made = backup::backUp(folder.path(), false, noon);
+        QVERIFY(made.outcome.ok);
+        QCOMPARE(filesIn(folder.path()),
+                 (QStringList{u"cqdata260101070000.kmb"_s, u"cqdata260314120005.kmb"_s, u"notes.part"_s}));
+        QVERIFY(!backup::restore(folder.filePath(u"cqdata260101070000.kmb"_s), noon).ok);
+        for (const QString& name : restoreLeftovers)
+            QVERIFY2(!QFile::exists(QDir(data).filePath(name)), qPrintable(name));
     }
 
     void automaticBackupOnceADayKeepsThirty()
@@ -464,6 +586,36 @@ private Q_SLOTS:
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_sale"_s).toLongLong(), sales);
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_gift"_s).toInt(), 1);
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_supper"_s).toInt(), 1);
+        // The day figures still follow the sales kept.
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND sql LIKE "
+                            u"'%t_saleday%'"_s)
+                     .toInt(),
+                 6);
+        QCOMPARE(db::scalar(u"SELECT total(flines) FROM t_saleday"_s).toLongLong(),
+                 db::scalar(u"SELECT count(*) FROM t_saleentry"_s).toLongLong());
+    }
+
+    // Clearing the sales clears their day figures with them, reports each step, and leaves the figures
+    // following the sales posted afterwards.
+    void clearingSalesClearsTheirFiguresAndShowsProgress()
+    {
+        TempStore store;
+        fillShop();
+        QVERIFY(db::scalar(u"SELECT total(famt) FROM t_saleday"_s).toDouble() != 0);
+        QList<std::pair<int, int>> steps;
+        initialisation::clear({2}, [&](int done, int total) { steps.append({done, total}); });
+        QVERIFY(steps.size() >= 4);
+        for (int i = 0; i < steps.size(); ++i)
+            QCOMPARE(steps.at(i), std::make_pair(i + 1, static_cast<int>(steps.size())));
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_saleday WHERE flines <> 0 OR famt <> 0"_s).toInt(), 0);
+        db::exec(
+            u"INSERT INTO t_sale (fnumber, fdate, fworker) VALUES ('N1', '2026-03-15 09:00:00', '管理员')"_s);
+        db::exec(
+            u"INSERT INTO t_saleentry (fnumber, fitemid, fqty, fallmoney, fcostprice) VALUES ('N1', 1, 2, 30, 4)"_s);
+        QCOMPARE(db::scalar(u"SELECT group_concat(fdate || '|' || flines || '|' || famt || '|' || fcost) "
+                            u"FROM t_saleday WHERE flines > 0"_s)
+                     .toString(),
+                 u"2026-03-15|1|30.0|8.0"_s);
     }
 
     void settingsRowRoundTrips()

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -477,8 +478,12 @@ private Q_SLOTS:
             click(dialog, u"CloseBackup"_s);
         });
         QVERIFY(!a.window()->runFunction(u"bsSkinButton22"_s));
-        QCOMPARE(a.program.log().texts(), (QStringList{backup::chooseFolderText, backup::rootFolderText,
-                                                       backup::backupFailedText, backup::backupDoneText}));
+        // A failure keeps the system's message and says why on a detail line.
+        QCOMPARE(a.program.log().texts(),
+                 (QStringList{backup::chooseFolderText, backup::rootFolderText,
+                              backup::backupFailedText + u"\n错误信息：备份路径不存在："_s +
+                                  folder.filePath(u"missing"_s),
+                              backup::backupDoneText}));
         const QStringList manual = QDir(folder.path()).entryList({u"cqdata????????????.kmb"_s}, QDir::Files);
         QCOMPARE(manual.size(), 1);
         QCOMPARE(readFile(folder.filePath(manual.first())).left(2), QByteArray("\x1f\x8b"));
@@ -498,7 +503,10 @@ private Q_SLOTS:
         });
         a.window()->findChild<QAction*>(u"menu_数据恢复(&R)"_s)->trigger();
         QCOMPARE(a.window()->currentGroup(), group);
-        QCOMPARE(a.program.log().texts(), (QStringList{backup::chooseFileText, backup::restoreFailedText}));
+        QCOMPARE(
+            a.program.log().texts(),
+            (QStringList{backup::chooseFileText, backup::restoreFailedText + u"\n错误信息：文件不存在："_s +
+                                                     folder.filePath(u"nothing.kmb"_s)}));
         QVERIFY(db::isOpen());
         QCOMPARE(a.quits.size(), 0);
     }
@@ -537,6 +545,25 @@ private Q_SLOTS:
         QVERIFY(!QDir(a.program.folder() + u"/data"_s).entryList({u"*.before-restore"_s}).isEmpty());
         a.program.restart();
         QCOMPARE(db::scalar(u"SELECT fname FROM t_supper"_s).toString(), u"备份里的供应商"_s);
+    }
+
+    // A restore killed on its way leaves its part files beside the database; the next start removes them
+    // and opens the database as it was.
+    void startRemovesWhatAKilledRestoreLeft()
+    {
+        const QStringList leftovers{u"cqdata.db.restore.part"_s, u"cqdata.db.restore.part-journal"_s,
+                                    u"cqdata260101080000.before-restore.part"_s};
+        Program program([&](const QString& folder) {
+            QDir().mkpath(folder + u"/data"_s);
+            for (const QString& name : leftovers) {
+                QFile file(folder + u"/data/"_s + name);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("half a restore");
+            }
+        });
+        QVERIFY(db::isOpen());
+        for (const QString& name : leftovers)
+            QVERIFY2(!QFile::exists(program.folder() + u"/data/"_s + name), qPrintable(name));
     }
 
     void initialisationDialog()

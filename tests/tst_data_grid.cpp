@@ -1,13 +1,18 @@
+#include "db/cursor.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "output/grid_report.h"
 #include "output/list_output_dialog.h"
+#include "pos/cart.h"
+#include "pos/checkout.h"
 #include "support/program.h"
+#include "support/shop_generator.h"
 #include "support/temp_store.h"
 #include "widgets/data_grid.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -219,7 +224,85 @@ private Q_SLOTS:
     void printAndExportWalkEveryRowInShownOrder();
     void yesNoCellsShowCheckMarks();
     void columnWidthsFitTheirTexts();
+    void anOpenListLetsGoOfItsStatement_data();
+    void anOpenListLetsGoOfItsStatement();
+    void aListOpenWhileSalesArePostedKeepsTheLogSmall();
 };
+
+// A list the operator only looks at holds no statement (and no read snapshot) for more than a moment;
+// reading on afterwards picks up where it stopped, in the order shown.
+void DataGridTest::anOpenListLetsGoOfItsStatement_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::newRow("in the query's order") << -1;
+    QTest::newRow("sorted by the database") << 0;
+}
+
+void DataGridTest::anOpenListLetsGoOfItsStatement()
+{
+    QFETCH(int, sortColumn);
+    Catalogue catalogue;
+    DataGrid grid;
+    grid.setColumns(catalogueColumns());
+    grid.setQuery(catalogueQuery);
+    if (sortColumn >= 0) {
+        // No row to look for again: the sorted list stays partly read.
+        grid.view()->setCurrentIndex({});
+        grid.clickTitle(sortColumn);
+    }
+    QVERIFY(grid.view()->model()->rowCount() < longListRows);
+    QCOMPARE(db::Cursor::openCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(db::Cursor::openCount(), 0, 3000);
+
+    grid.selectRow(300);
+    QVERIFY(grid.view()->model()->rowCount() < longListRows);
+    QTRY_COMPARE_WITH_TIMEOUT(db::Cursor::openCount(), 0, 3000);
+    readToTheEnd(grid);
+    QCOMPARE(grid.view()->model()->rowCount(), longListRows);
+    QVariantList expected;
+    if (sortColumn < 0) {
+        const db::Table all = db::select(catalogueQuery);
+        for (int r = 0; r < all.rowCount(); ++r)
+            expected << all.value(r, u"fnumber"_s);
+    } else {
+        expected = sortedColumn(u"fnumber"_s, true);
+    }
+    QCOMPARE(walked(grid, u"fnumber"_s), expected);
+}
+
+// Sales posted one after another while a long list stays open: the write-ahead log is folded back as it
+// goes instead of growing with every posting.
+void DataGridTest::aListOpenWhileSalesArePostedKeepsTheLogSmall()
+{
+    TempStore store;
+    shopgen::Size size;
+    size.items = 200;
+    size.members = 20;
+    size.years = 1;
+    size.lines = 3000;
+    size.lastDayDocuments = 600;
+    shopgen::generate(size);
+    DataGrid grid;
+    grid.setColumns({{u"fnumber"_s, u"单号"_s}, {u"fallmoney"_s, u"金额"_s, 90, u"0.00"_s, true}});
+    grid.setQuery({u"select fnumber, fallmoney, fdate from view_sale order by fdate"_s});
+    grid.show();
+    QVERIFY(grid.view()->model()->rowCount() < grid.rowCount());
+    const cart::SaleMember member = *cart::memberByCard(u"VIP000001"_s);
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < 1500; ++i) {
+        const QString number = u"LS%1"_s.arg(i, 6, 10, QLatin1Char('0'));
+        const Outcome scanned =
+            cart::scan(number, member, u"SP%1"_s.arg(i % size.items + 1, 6, 10, QLatin1Char('0')), today,
+                       cart::Rules{false, false});
+        QVERIFY2(scanned.ok, qPrintable(scanned.message));
+        const Outcome posted =
+            checkout::postSale(checkout::Sale{number, member.id, today, u"管理员"_s}, checkout::Rules{});
+        QVERIFY2(posted.ok, qPrintable(posted.message));
+        QCoreApplication::processEvents();
+    }
+    const qint64 log = QFileInfo(store.databasePath() + u"-wal"_s).size();
+    QVERIFY2(log < 8 << 20, qPrintable(QString::number(log)));
+}
 
 // Sorting and sums on a list longer than the rows read so far cover every row, in the database's
 // order, both while the list is partly read and once it has been read to its end.

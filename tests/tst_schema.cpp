@@ -62,6 +62,11 @@ private Q_SLOTS:
     void saleDayHasNoTimeAndComputesProfit();
     void declaredKinds_data();
     void declaredKinds();
+    void derivedObjectsAreMadeAgain_data();
+    void derivedObjectsAreMadeAgain();
+    void dayFiguresFollowTheLinesAfterATriggerWasMissing();
+    void fileWithoutRecordsOrOperatorsIsRefused_data();
+    void fileWithoutRecordsOrOperatorsIsRefused();
 };
 
 // A connection still in use when it is removed, or any other complaint of Qt's, is a fault here.
@@ -485,6 +490,108 @@ void SchemaTest::declaredKinds()
     const int c = table.columnOf(field);
     QVERIFY(c >= 0);
     QCOMPARE(static_cast<int>(table.kinds.at(c)), static_cast<int>(kind));
+}
+
+namespace {
+
+QString definitionOf(const QString& name)
+{
+    return db::scalar(u"select sql from sqlite_master where name = ?"_s, {name}).toString();
+}
+
+// Statements apart by "|" (a trigger's body holds semicolons of its own).
+void execAll(const QString& statements)
+{
+    for (const QString& sql : statements.split(u'|', Qt::SkipEmptyParts))
+        db::exec(sql);
+}
+
+} // namespace
+
+void SchemaTest::derivedObjectsAreMadeAgain_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("object");
+    QTest::newRow("view gone") << u"drop view view_vip"_s << u"view_vip"_s;
+    QTest::newRow("view changed") << u"drop view view_sale | create view view_sale as select 1 as fnumber"_s
+                                  << u"view_sale"_s;
+    QTest::newRow("work table gone") << u"drop table t_temp_saleout"_s << u"t_temp_saleout"_s;
+    QTest::newRow("work table changed")
+        << u"drop table t_temp_zeng | create table t_temp_zeng (fid integer)"_s << u"t_temp_zeng"_s;
+    QTest::newRow("index gone") << u"drop index idx_t_sale_fdate"_s << u"idx_t_sale_fdate"_s;
+    QTest::newRow("day figures gone") << u"drop table t_saleday"_s << u"t_saleday"_s;
+    QTest::newRow("line trigger gone") << u"drop trigger trg_saleentry_delete"_s << u"trg_saleentry_delete"_s;
+    QTest::newRow("header trigger changed")
+        << u"drop trigger trg_sale_insert | create trigger trg_sale_insert after insert on t_sale begin select 1; end"_s
+        << u"trg_sale_insert"_s;
+}
+
+// What the program derives from the shop's records (work tables, kept figures, indexes, views, triggers)
+// is made again at the next open when it is missing or different.
+void SchemaTest::derivedObjectsAreMadeAgain()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, object);
+    TempStore store;
+    const QString expected = definitionOf(object);
+    QVERIFY(!expected.isEmpty());
+    execAll(damage);
+    QVERIFY(definitionOf(object) != expected);
+    QVERIFY(db::close());
+    QString error;
+    QVERIFY2(db::open(store.databasePath(), &error), qPrintable(error));
+    QCOMPARE(definitionOf(object), expected);
+}
+
+void SchemaTest::dayFiguresFollowTheLinesAfterATriggerWasMissing()
+{
+    TempStore store;
+    auto post = [](const QString& number, double amount) {
+        db::exec(
+            u"insert into t_sale (fnumber, fdate, fworker) values (?, '2026-05-01 10:00:00', '管理员')"_s,
+            {number});
+        db::exec(
+            u"insert into t_saleentry (fnumber, fitemid, fqty, fallmoney, fcostprice) values (?, 1, 1, ?, 2)"_s,
+            {number, amount});
+    };
+    post(u"A"_s, 10);
+    db::exec(u"drop trigger trg_saleentry_insert"_s);
+    post(u"B"_s, 25);
+    QCOMPARE(db::scalar(u"select total(famt) from t_saleday"_s).toDouble(), 10.0);
+    QVERIFY(db::close());
+    QString error;
+    QVERIFY2(db::open(store.databasePath(), &error), qPrintable(error));
+    QCOMPARE(db::scalar(u"select total(famt) from t_saleday"_s).toDouble(), 35.0);
+    QCOMPARE(db::scalar(u"select total(flines) from t_saleday where fdate = '2026-05-01'"_s).toInt(), 2);
+    // The trigger is back: the next line counts at once.
+    post(u"C"_s, 5);
+    QCOMPARE(db::scalar(u"select total(famt) from t_saleday"_s).toDouble(), 40.0);
+}
+
+void SchemaTest::fileWithoutRecordsOrOperatorsIsRefused_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no members table") << u"drop table t_vip"_s << db::missingTablesText + u"t_vip"_s;
+    QTest::newRow("no document lines")
+        << u"drop table t_saleentry"_s << db::missingTablesText + u"t_saleentry"_s;
+    QTest::newRow("no operators") << u"delete from t_user"_s << db::noOperatorText;
+    QTest::newRow("only nameless operators") << u"update t_user set fname = ' '"_s << db::noOperatorText;
+}
+
+void SchemaTest::fileWithoutRecordsOrOperatorsIsRefused()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    TempStore store;
+    execAll(damage);
+    QVERIFY(db::close());
+    const QByteArray before = fileBytes(store.databasePath());
+    QString error;
+    QVERIFY(!db::open(store.databasePath(), &error));
+    QVERIFY2(error.startsWith(reason), qPrintable(error));
+    QVERIFY(!db::isOpen());
+    QCOMPARE(fileBytes(store.databasePath()), before);
 }
 
 QTEST_MAIN(SchemaTest)

@@ -1,5 +1,6 @@
 #include "widgets/data_grid.h"
 
+#include "db/connection.h"
 #include "db/cursor.h"
 #include "db/text_format.h"
 #include "widgets/messages.h"
@@ -40,6 +41,8 @@ const QString yesMark = u"√"_s;
 // reads instead of thousands.
 constexpr int firstReadRows = 256;
 constexpr int maxReadRows = 32768;
+// How long a list keeps its statement open after its last read.
+constexpr int idleLetGoMs = 1000;
 
 bool isNumericFormat(const QString& format)
 {
@@ -241,7 +244,17 @@ QString cellText(const QVariant& value, const GridColumn& column, bool yesNo)
 class GridModel : public QAbstractTableModel
 {
 public:
-    explicit GridModel(DataGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+    explicit GridModel(DataGrid* grid) : QAbstractTableModel(grid), m_grid(grid)
+    {
+        // An open statement holds a read snapshot, which keeps the database from closing and its
+        // log from being folded back: a list the operator only looks at puts it down soon, and picks
+        // the reading up again where it stopped when more rows are wanted.
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(idleLetGoMs);
+        connect(&m_idle, &QTimer::timeout, this, &GridModel::letGo);
+        db::addLetGo(this, [this] { letGo(); });
+    }
+    ~GridModel() override { db::removeLetGo(this); }
 
     void setColumns(const QList<GridColumn>& columns)
     {
@@ -261,6 +274,7 @@ public:
         beginReset();
         m_query = query;
         m_cursor = std::move(cursor);
+        m_unread = true;
         m_orderBy = orderBy;
         m_fields = m_cursor->fields();
         m_kinds = m_cursor->kinds();
@@ -279,6 +293,7 @@ public:
         beginReset();
         m_query.reset();
         m_cursor.reset();
+        m_unread = false;
         m_orderBy.clear();
         m_fields = table.fields;
         m_kinds = table.kinds;
@@ -311,7 +326,7 @@ public:
 
     const std::optional<db::Query>& query() const { return m_query; }
     const QString& orderBy() const { return m_orderBy; }
-    bool complete() const { return !m_cursor; }
+    bool complete() const { return !m_unread; }
     const QStringList& fields() const { return m_fields; }
     const QList<db::FieldKind>& kinds() const { return m_kinds; }
     int fieldOfColumn(int column) const { return m_fieldOfColumn.value(column, -1); }
@@ -425,6 +440,12 @@ public:
         m_announcing = false;
     }
 
+    void letGo()
+    {
+        m_idle.stop();
+        m_cursor.reset();
+    }
+
     static QString quoted(const QString& field)
     {
         return u"\""_s + QString(field).replace(u"\""_s, u"\"\""_s) + u"\""_s;
@@ -500,19 +521,34 @@ private:
     {
         const int first = m_store.size();
         try {
+            // Rows already held are skipped by the database, in the order they were read.
+            const bool resumed = !m_cursor;
+            if (resumed) {
+                const QString order = m_orderBy.isEmpty() ? QString() : u" order by "_s + m_orderBy;
+                m_cursor = std::make_unique<db::Cursor>(
+                    db::Query{u"select * from ("_s + m_query->sql + u")"_s + order + u" limit -1 offset ?"_s,
+                              m_query->params + QVariantList{first}});
+            }
             bool more = true;
             for (int i = 0; i < rows && (more = m_cursor->next()); ++i)
                 m_store.append(*m_cursor);
             // A computed column learns its kind from the rows read, so it is taken before a finished
-            // statement closes, however few rows the list has.
-            m_kinds = m_cursor->kinds();
-            if (!more)
+            // statement closes, however few rows the list has. A resumed statement starts its computed
+            // columns over as texts, so the kinds found before stay.
+            if (!resumed)
+                m_kinds = m_cursor->kinds();
+            if (!more) {
                 m_cursor.reset();
+                m_unread = false;
+            }
         } catch (const db::Error& e) {
             m_cursor.reset();
+            m_unread = false;
             QTimer::singleShot(0, m_grid,
                                [grid = m_grid, text = e.message()] { messages::failure(grid, text); });
         }
+        if (m_cursor)
+            m_idle.start();
         if (m_store.size() == first)
             return;
         if (!announce) {
@@ -531,6 +567,8 @@ private:
     QList<int> m_fieldOfColumn;
     std::optional<db::Query> m_query;
     std::unique_ptr<db::Cursor> m_cursor;
+    bool m_unread = false; // rows of the query not read yet, with or without a statement open
+    QTimer m_idle;
     QString m_orderBy;
     QStringList m_fields;
     QList<db::FieldKind> m_kinds;

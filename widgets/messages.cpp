@@ -75,7 +75,12 @@ void error(QWidget* parent, const QString& text)
 
 void failure(QWidget* parent, const QString& detail)
 {
-    error(parent, detail.isEmpty() ? failureText : failureText + u"\n错误信息："_s + detail);
+    failure(parent, failureText, detail);
+}
+
+void failure(QWidget* parent, const QString& text, const QString& detail)
+{
+    error(parent, detail.isEmpty() ? text : text + u"\n错误信息："_s + detail);
 }
 
 } // namespace messages

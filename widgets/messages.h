@@ -19,6 +19,8 @@ void error(QWidget* parent, const QString& text);
 // A database or file error that stopped an action: the system's failure message, the error's own text
 // as a detail line. Reaches a responder as an Error.
 void failure(QWidget* parent, const QString& detail);
+// A failure message the system words itself, with the reason as a detail line under it.
+void failure(QWidget* parent, const QString& text, const QString& detail);
 inline const QString failureText = QStringLiteral("系统出现异常，操作失败，请联系软件供应商解决此问题！");
 
 enum class Kind
