@@ -138,7 +138,8 @@ private Q_SLOTS:
         // restore dialog shows over the page.
         QTest::newRow("restore keeps the group")
             << u"系统设置(&L)"_s << u"数据恢复(&R)"_s << u"SpeedButton3"_s << u"overview"_s;
-        QTest::newRow("backup") << u"系统设置(&L)"_s << u"数据备份(&B)"_s << u"SpeedButton2"_s << u"overview"_s;
+        QTest::newRow("backup") << u"系统设置(&L)"_s << u"数据备份(&B)"_s << u"SpeedButton2"_s
+                                << u"overview"_s;
     }
 
     void menuRoutes()
@@ -211,6 +212,31 @@ private Q_SLOTS:
             QVERIFY2(action, qPrintable(name));
             QCOMPARE(action->shortcut().toString(), name.mid(12));
         }
+    }
+
+    // An operator without the right to sell cannot reach the sale page by its keys: the cart the
+    // previous operator left stays as it was.
+    void functionKeysNeedTheRightToSell()
+    {
+        Program program;
+        db::exec(u"insert into t_user(fid,fname,fpsd) values('001','店员','1')"_s);
+        db::exec(u"update t_user set "_s + OperatorSession::rightNames().join(u"=1,"_s) +
+                 u"=1 where fid='001'"_s);
+        db::exec(u"update t_user set fa1=0 where fid='001'"_s);
+        db::exec(
+            u"insert into t_item(fnumber,fname,fsaleprice,fitemtypeid) values ('A01','矿泉水',12.5,1)"_s);
+        db::exec(u"insert into t_temp_sale(fitemid,fqty,fysaleprice,fzhekou,fsaleprice,fallmoney) "
+                 u"values (1,1,12.5,1,12.5,12.5)"_s);
+        program.logIn(u"店员"_s, u"1"_s);
+        MainWindow* window = program.mainWindow();
+        QVERIFY(window->runFunction(u"bsSkinButton12"_s));
+        program.log().clear();
+        for (Qt::Key key : {Qt::Key_F4, Qt::Key_F7, Qt::Key_F8, Qt::Key_F11, Qt::Key_F10})
+            program.pressKey(key);
+        QCOMPARE(program.log().texts(), QStringList(5, noPermissionText()));
+        QCOMPARE(db::scalar(u"select count(*) from t_temp_sale"_s).toInt(), 1);
+        QCOMPARE(db::scalar(u"select count(*) from t_sale"_s).toInt(), 0);
+        QCOMPARE(window->currentPageKey(), u"statsales"_s);
     }
 };
 
