@@ -234,6 +234,27 @@ private Q_SLOTS:
         db::close();
     }
 
+    // Lists that start with an empty text open, as a database an earlier version filled may hold: an
+    // operator stored without a number or a name, and a sale made under him.
+    void listsStartingEmptyOpen()
+    {
+        QTemporaryDir folder;
+        QString error;
+        QVERIFY2(db::open(databaseOf(folder.path()), &error), qPrintable(error));
+        db::exec(u"INSERT INTO t_user (fid, fname, fpsd) VALUES ('', '', '1')"_s);
+        db::exec(
+            u"INSERT INTO t_sale (fnumber, fdate, fworker, fallmoney) VALUES ('XS1', date('now'), '', 5)"_s);
+        db::close();
+        const QStringList steps =
+            logIn() + QStringList{u"click bsSkinButton19"_s,     u"click bsSkinButton20"_s,
+                                  u"click bsSkinButton14"_s,     u"wait 500"_s,
+                                  u"click bsSkinSpeedButton1"_s, u"answer"_s};
+        const Ended ended = runProgram(folder.path(), steps, 60000);
+        QVERIFY2(ended.finished, qPrintable(ended.output));
+        QCOMPARE(ended.exitCode, 0);
+        QCOMPARE(ended.output.count(u"STEP: "_s), steps.size());
+    }
+
     // A till without a sound output keeps running while the reminder's sound is tested.
     void theChimeWithoutASoundOutput()
     {
