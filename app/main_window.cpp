@@ -386,6 +386,7 @@ bool MainWindow::runFunction(const QString& functionObjectName)
     if (!entered)
         return false;
     m_content->setCurrentWidget(target);
+    target->focusStart();
     return true;
 }
 

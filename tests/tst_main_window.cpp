@@ -7,6 +7,8 @@
 #include "widgets/function_page.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -211,6 +213,31 @@ private Q_SLOTS:
             auto* action = window->findChild<QAction*>(name);
             QVERIFY2(action, qPrintable(name));
             QCOMPARE(action->shortcut().toString(), name.mid(12));
+        }
+    }
+
+    // Every page opens with the focus on its own start: never on a date, where a scan would become a
+    // year, and never left behind on the page before.
+    void everyPageOpensWithTheFocusOnItsStart()
+    {
+        Program program;
+        program.logInAsAdmin();
+        MainWindow* window = program.mainWindow();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QMap<QString, QString> starts{{u"sale"_s, u"Edit1"_s}, {u"return"_s, u"Edit4"_s}};
+        for (const navigation::Group& group : navigation::groups()) {
+            for (const navigation::Function& function : group.functions) {
+                if (dialogFunctions.contains(function.page))
+                    continue;
+                QVERIFY2(window->runFunction(function.objectName), qPrintable(function.page));
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY2(focus && window->page(function.page)->isAncestorOf(focus),
+                         qPrintable(function.page));
+                QVERIFY2(!qobject_cast<QDateTimeEdit*>(focus), qPrintable(function.page));
+                if (starts.contains(function.page))
+                    QCOMPARE(focus->objectName(), starts.value(function.page));
+            }
         }
     }
 
