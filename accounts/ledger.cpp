@@ -45,6 +45,8 @@ Outcome save(Entry& entry)
         return Outcome::refused(needNameText);
     if (entry.type.isEmpty())
         return Outcome::refused(needTypeText);
+    if (Outcome dated = db::checkDocumentDate(entry.date); !dated.ok)
+        return dated;
     entry.amount = storedAmount(entry.type, entry.amount);
     const QVariantList values{entry.name, entry.type, entry.amount, db::dateText(entry.date), entry.memo};
     if (entry.id > 0) {

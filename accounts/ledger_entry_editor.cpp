@@ -46,6 +46,7 @@ LedgerEntryEditor::LedgerEntryEditor(QWidget* parent)
     const double most = std::numeric_limits<double>::max();
     m_amount->setRange(-most, most);
     m_amount->setEmptyValue(0.0);
+    m_amount->setCents(true);
     m_memo->setObjectName(u"DBMemo1"_s);
     m_memo->setFixedHeight(70);
 

@@ -94,6 +94,8 @@ bool PaymentDialog::collect(const Receivable& receivable)
     m_paid = false;
     m_customer->setText(receivable.customer);
     m_due->setValue(receivable.balance);
+    // "结清" pays the balance as it stands, also one with more than cents that an earlier version left.
+    m_amount->setCents(true, receivable.balance);
     m_amount->setValue(0);
     m_date->setDate(QDate::currentDate());
     m_printReceipt->setChecked(true);

@@ -37,6 +37,8 @@ Outcome pay(qint64 id, double amount, const QDate& date)
 {
     if (!(amount > 0) || !std::isfinite(amount))
         return Outcome::refused(notPositiveText);
+    if (Outcome dated = db::checkDocumentDate(date); !dated.ok)
+        return dated;
     return db::inTransaction([&] {
         const double owed = balance(id);
         const double left = owed - amount;

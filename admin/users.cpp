@@ -23,8 +23,11 @@ std::optional<User> find(const QString& id)
     const db::Table table = db::select(u"SELECT * FROM t_user WHERE fid = ?"_s, {id});
     if (table.rowCount() == 0)
         return std::nullopt;
-    User user{table.value(0, u"fid"_s).toString(), table.value(0, u"fname"_s).toString(),
-              table.value(0, u"fpsd"_s).toString(), table.value(0, u"fmemo"_s).toString(), {}};
+    User user{table.value(0, u"fid"_s).toString(),
+              table.value(0, u"fname"_s).toString(),
+              table.value(0, u"fpsd"_s).toString(),
+              table.value(0, u"fmemo"_s).toString(),
+              {}};
     for (const QString& right : OperatorSession::rightNames())
         user.rights.insert(right, table.value(0, right).toString() == u"True"_s);
     return user;
@@ -47,16 +50,17 @@ Outcome mayGrant(const QString& id)
 
 Outcome save(const Input& input, Mode mode, const QString& originalId)
 {
-    // A field of blanks counts as filled, as the operator typed it.
-    if (input.id.isEmpty())
+    // A field of blanks is an empty field: an operator without a number or a name cannot be told
+    // apart in the lists, and a password counts without its blanks.
+    if (input.id.trimmed().isEmpty())
         return Outcome::refused(enterNumberText);
-    if (input.name.isEmpty())
+    if (input.name.trimmed().isEmpty())
         return Outcome::refused(enterNameText);
-    if (input.password.isEmpty())
+    if (passwordText(input.password).isEmpty())
         return Outcome::refused(enterPasswordText);
-    if (input.confirm.isEmpty())
+    if (passwordText(input.confirm).isEmpty())
         return Outcome::refused(enterConfirmText);
-    if (input.password != input.confirm)
+    if (passwordText(input.password) != passwordText(input.confirm))
         return Outcome::refused(mismatchText);
     if (mode == Mode::Edit) {
         const Outcome allowed = mayChange(originalId);
@@ -74,10 +78,10 @@ Outcome save(const Input& input, Mode mode, const QString& originalId)
         return Outcome::refused(numberExistsText);
     if (mode == Mode::Insert)
         db::exec(u"INSERT INTO t_user (fid, fname, fpsd, fmemo) VALUES (?, ?, ?, ?)"_s,
-                 {number, input.name.trimmed(), input.confirm, input.memo});
+                 {number, input.name.trimmed(), passwordText(input.confirm), input.memo});
     else
         db::exec(u"UPDATE t_user SET fid = ?, fname = ?, fpsd = ?, fmemo = ? WHERE fid = ?"_s,
-                 {number, input.name.trimmed(), input.confirm, input.memo, originalId});
+                 {number, input.name.trimmed(), passwordText(input.confirm), input.memo, originalId});
     return Outcome::done(savedText);
 }
 

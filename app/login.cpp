@@ -14,18 +14,21 @@ Outcome check(const QString& typedName, const QString& typedPassword, OperatorSe
     if (typedName.isEmpty())
         return Outcome::refused(emptyNameText);
     try {
-        const db::Table found = db::select(u"select * from t_user where fname=? and fpsd=? order by fid"_s,
-                                           {typedName.trimmed(), typedPassword.trimmed()});
-        if (found.rows.isEmpty())
-            return Outcome::refused(wrongPasswordText);
-        OperatorSession s;
-        s.name = typedName;
-        s.id = found.value(0, u"fid"_s).toString();
-        for (const QString& right : OperatorSession::rightNames())
-            s.rights.insert(right, found.value(0, right).toString());
-        if (session)
-            *session = s;
-        return Outcome::done();
+        const db::Table found =
+            db::select(u"select * from t_user where fname=? order by fid"_s, {typedName.trimmed()});
+        for (int row = 0; row < found.rowCount(); ++row) {
+            if (!passwordMatches(found.value(row, u"fpsd"_s).toString(), typedPassword))
+                continue;
+            OperatorSession s;
+            s.name = typedName;
+            s.id = found.value(row, u"fid"_s).toString();
+            for (const QString& right : OperatorSession::rightNames())
+                s.rights.insert(right, found.value(row, right).toString());
+            if (session)
+                *session = s;
+            return Outcome::done();
+        }
+        return Outcome::refused(wrongPasswordText);
     } catch (const db::Error& error) {
         return Outcome::failure(error.message());
     }
@@ -33,9 +36,11 @@ Outcome check(const QString& typedName, const QString& typedPassword, OperatorSe
 
 bool unlocks(const QString& operatorName, const QString& typedPassword)
 {
-    return db::scalar(u"select count(*) from t_user where fname=? and fpsd=?"_s,
-                      {operatorName.trimmed(), typedPassword.trimmed()})
-               .toInt() > 0;
+    const db::Table found = db::select(u"select fpsd from t_user where fname=?"_s, {operatorName.trimmed()});
+    for (int row = 0; row < found.rowCount(); ++row)
+        if (passwordMatches(found.value(row, u"fpsd"_s).toString(), typedPassword))
+            return true;
+    return false;
 }
 
 Outcome changePassword(const QString& operatorId, const QString& oldPassword, const QString& newPassword,
@@ -43,11 +48,11 @@ Outcome changePassword(const QString& operatorId, const QString& oldPassword, co
 {
     try {
         const QVariant stored = db::scalar(u"select fpsd from t_user where fid=?"_s, {operatorId});
-        if (!stored.isValid() || stored.toString() != oldPassword.trimmed())
+        if (!stored.isValid() || !passwordMatches(stored.toString(), oldPassword))
             return Outcome::refused(oldPasswordWrongText);
-        if (confirmation != newPassword)
+        if (passwordText(confirmation) != passwordText(newPassword))
             return Outcome::refused(confirmMismatchText);
-        db::exec(u"update t_user set fpsd=? where fid=?"_s, {newPassword, operatorId});
+        db::exec(u"update t_user set fpsd=? where fid=?"_s, {passwordText(newPassword), operatorId});
         return Outcome::done(passwordChangedText);
     } catch (const db::Error& error) {
         return Outcome::failure(error.message());
@@ -67,7 +72,7 @@ QString pendingInitialPassword()
 {
     const QString initial = db::initialAdminPassword();
     const QVariant stored = db::scalar(u"select fpsd from t_user where fid='000'"_s);
-    return stored.toString() == initial ? initial : QString();
+    return passwordMatches(stored.toString(), initial) ? initial : QString();
 }
 
 QString readLastOperator(const QString& filePath, bool* readable)

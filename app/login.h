@@ -16,15 +16,16 @@ inline const QString confirmMismatchText = QStringLiteral("新密码两次输入
 inline const QString passwordChangedText = QStringLiteral("密码更改成功，下次登陆有效！");
 
 // Checks a name and password typed at the login window. Both are compared without their surrounding
-// blanks; the name ignores the case of Latin letters, the password does not. On success *session holds
+// blanks (the password through passwordMatches); the name ignores the case of Latin letters, the
+// password does not. On success *session holds
 // the operator, with the name exactly as typed.
 Outcome check(const QString& typedName, const QString& typedPassword, OperatorSession* session);
 
 // Whether the password unlocks the screen locked by this operator.
 bool unlocks(const QString& operatorName, const QString& typedPassword);
 
-// Changes the operator's own password: the old one (trimmed) must match, the new one and its
-// confirmation must agree as typed.
+// Changes the operator's own password: the old one must match, the new one and its confirmation must
+// agree; all three count without the blanks around them, as at the login.
 Outcome changePassword(const QString& operatorId, const QString& oldPassword, const QString& newPassword,
                        const QString& confirmation);
 

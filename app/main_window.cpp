@@ -49,6 +49,8 @@ const QString userPrefix = u"当前用户："_s;
 const QString trayToggleText = u"显示/隐藏"_s;
 const QString trayAboutText = u"关于本软件"_s;
 const QString trayExitText = u"退出系统"_s;
+// The sale function's button: the function keys of the sale page need its right.
+const QString saleButton = u"bsSkinButton1"_s;
 const QString overviewKey = u"overview"_s;
 
 // Runs a handler with the hourglass showing, and the normal cursor again afterwards.
@@ -244,7 +246,8 @@ void MainWindow::buildMenus()
 void MainWindow::buildFunctionKeys()
 {
     // The keys act on any page while the main window has the focus; F2 locks, the others belong to
-    // the sale page.
+    // the sale page and need the right to sell, as its button does: otherwise a cart the previous
+    // operator left could be posted under the next one.
     const QList<int> keys{Qt::Key_F2, Qt::Key_F4, Qt::Key_F7, Qt::Key_F8, Qt::Key_F10, Qt::Key_F11};
     for (int key : keys) {
         auto* action = new QAction(this);
@@ -253,10 +256,18 @@ void MainWindow::buildFunctionKeys()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
         connect(action, &QAction::triggered, this, [this, key] {
-            if (key == Qt::Key_F2)
+            if (key == Qt::Key_F2) {
                 runAction(u"lock"_s);
-            else if (FunctionPage* sale = page(u"sale"_s))
-                sale->pressFunctionKey(key);
+                return;
+            }
+            FunctionPage* sale = page(u"sale"_s);
+            if (!sale)
+                return;
+            if (!OperatorSession::current().allows(navigation::function(saleButton)->right)) {
+                messages::info(this, noPermissionText());
+                return;
+            }
+            sale->pressFunctionKey(key);
         });
     }
 }
@@ -374,6 +385,7 @@ bool MainWindow::runFunction(const QString& functionObjectName)
     if (!entered)
         return false;
     m_content->setCurrentWidget(target);
+    target->focusStart();
     return true;
 }
 

@@ -18,6 +18,15 @@ QString dateText(const QDate& date)
     return date.toString(u"yyyy-MM-dd"_s);
 }
 
+Outcome checkDocumentDate(const QDate& date, const QDate& today)
+{
+    if (!date.isValid() || date > today)
+        return Outcome::refused(futureDateText);
+    if (date.year() < 2000)
+        return Outcome::refused(earlyDateText);
+    return Outcome::done();
+}
+
 QDate dateOf(const QVariant& value)
 {
     return QDate::fromString(value.toString().left(10), u"yyyy-MM-dd"_s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/outcome.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -20,5 +22,11 @@ inline int yesNoValue(bool yes)
 // Dates are kept as ISO texts, so comparing texts compares dates.
 QString dateText(const QDate& date);
 QDate dateOf(const QVariant& value);
+
+inline const QString futureDateText = QStringLiteral("单据日期不能晚于今天，请重新选择日期！");
+inline const QString earlyDateText = QStringLiteral("单据日期不能早于2000年，请重新选择日期！");
+// A document's date as a shop means it: not after today (a card number scanned into the date field
+// makes it 8001-12-12, and the document then misses every dated list) and not before the year 2000.
+Outcome checkDocumentDate(const QDate& date, const QDate& today = QDate::currentDate());
 
 } // namespace db

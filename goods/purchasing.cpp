@@ -188,6 +188,8 @@ Outcome saveDelivery(const Delivery& delivery)
     // The list offers stored suppliers only; one deleted meanwhile is as good as none chosen.
     if (!supplierNumber.isValid())
         return Outcome::refused(needBatchText);
+    if (Outcome dated = db::checkDocumentDate(delivery.date); !dated.ok)
+        return dated;
 
     db::Transaction transaction;
     // Lines in entry order, so an item's purchase price ends as its last line's price.

@@ -47,6 +47,8 @@ Outcome saveAdjustment(const Adjustment& adjustment)
         return Outcome::refused(needReasonText);
     if (!(adjustment.qty > 0))
         return Outcome::refused(badQuantityText);
+    if (Outcome dated = db::checkDocumentDate(adjustment.date); !dated.ok)
+        return dated;
     const double change = adjustment.direction == directionIn ? adjustment.qty : -adjustment.qty;
     db::Transaction transaction;
     db::exec(u"update t_item set fqty=fqty+? where fid=?"_s, {change, adjustment.itemId});

@@ -162,6 +162,8 @@ Outcome recordGift(const NewGift& gift)
 {
     if (gift.memberId <= 0)
         return Outcome::refused(needMemberText);
+    if (Outcome dated = db::checkDocumentDate(gift.date); !dated.ok)
+        return dated;
     return db::inTransaction([&] {
         const db::Table totals = db::select(
             u"select count(*) as n, total(fitemqty) as qty, total(fitemamt) as amt from t_temp_zeng"_s);

@@ -4,12 +4,14 @@
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QToolButton>
@@ -39,6 +41,11 @@ bool AlertSound::play(const QString& path)
     stop();
     if (path.trimmed().isEmpty() || !QFile::exists(path.trimmed()))
         return false;
+    // Qt's players end the program when they start without a sound output, as on a till without a
+    // speaker or sound server: such a machine plays nothing.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return false;
     // Made on first use: a program that never plays a sound never opens the sound system.
     if (!m_player) {
         // This Qt's GStreamer player crashes when GStreamer's base plugins are missing, which a till
@@ -56,6 +63,7 @@ bool AlertSound::play(const QString& path)
                         m_active = false;
                 });
     }
+    m_output->setDevice(device);
     m_active = true;
     m_player->setSource(QUrl::fromLocalFile(path.trimmed()));
     m_player->play();

@@ -17,7 +17,8 @@ class AlertSound : public QObject
 public:
     explicit AlertSound(QObject* parent = nullptr);
 
-    // Stops what is playing and starts the file; returns at once. False when the file is not there.
+    // Stops what is playing and starts the file; returns at once. False when the file is not there or
+    // the machine has no sound output.
     bool play(const QString& path);
     void stop();
     // Whether a sound was started and has neither been stopped nor failed.

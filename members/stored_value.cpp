@@ -23,6 +23,8 @@ Outcome recordTopUp(const TopUp& topUp)
         return Outcome::refused(noMemberText);
     if (!std::isfinite(topUp.amount) || topUp.amount <= 0)
         return Outcome::refused(notPositiveText);
+    if (Outcome dated = db::checkDocumentDate(topUp.date); !dated.ok)
+        return dated;
     return db::inTransaction([&] {
         const QSqlQuery update =
             db::exec(u"update t_vip set fczamt = coalesce(fczamt, 0) + ? where fid = ?"_s,

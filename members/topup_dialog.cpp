@@ -50,6 +50,7 @@ TopUpDialog::TopUpDialog(MemberChooser* chooser, QWidget* parent)
     m_balance->setObjectName(u"Balance"_s);
     m_amount->setObjectName(u"Amount"_s);
     m_amount->setRange(-1e12, 1e12);
+    m_amount->setCents(true);
     m_note->setObjectName(u"Memo1"_s);
     m_note->setFixedHeight(70);
 

@@ -85,6 +85,8 @@ Rules Rules::fromSettings()
 
 Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
 {
+    if (Outcome dated = db::checkDocumentDate(sale.date); !dated.ok)
+        return dated;
     return db::inTransaction([&] {
         const cart::Totals totals = cart::totals();
         const double amount = shownAmount(totals.amount);

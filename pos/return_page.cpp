@@ -100,6 +100,7 @@ ReturnPage::ReturnPage(QWidget* parent)
     row({deleteButton, clearButton, modifyButton, confirmButton});
     body()->addWidget(m_grid, 1);
     setTabOrder(m_card, m_item);
+    setStartField(m_card);
 
     connect(m_card, &QLineEdit::returnPressed, this, &ReturnPage::enterMember);
     connect(memberButton, &QToolButton::clicked, this, &ReturnPage::chooseMember);
@@ -130,6 +131,7 @@ bool ReturnPage::enter()
     m_card->clear();
     guarded(this, [this] { showOutcome(returns::reset()); });
     refresh();
+    focusStart();
     return true;
 }
 

@@ -129,7 +129,7 @@ Outcome check(const Posting& posting)
         return Outcome::refused(needLinesText);
     if (posting.memberName.isEmpty())
         return Outcome::refused(cart::needMemberText);
-    return Outcome::done();
+    return db::checkDocumentDate(posting.date);
 }
 
 Outcome post(const Posting& posting)

@@ -140,6 +140,7 @@ SalePage::SalePage(QWidget* parent)
     // A scanner follows the card with the goods: Tab from the card lands in the item code, never in
     // the date a scan would rewrite.
     setTabOrder(m_card, m_item);
+    setStartField(m_card);
 
     m_grid->setObjectName(u"DBGridEh1"_s);
     m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 100},
@@ -232,7 +233,7 @@ void SalePage::newSale()
     m_item->clear();
     report(cart::clear());
     refresh();
-    m_card->setFocus();
+    focusStart();
 }
 
 void SalePage::functionKey(int key)

@@ -22,6 +22,18 @@ struct OperatorSession
     static void setCurrent(const OperatorSession& session);
 };
 
+// A password as it is stored and compared, wherever one is set or checked: the blanks around it never
+// count, so a password set with a trailing blank opens with or without it.
+inline QString passwordText(const QString& typed)
+{
+    return typed.trimmed();
+}
+// Whether a typed password opens a stored one (also one stored with blanks around it).
+inline bool passwordMatches(const QString& stored, const QString& typed)
+{
+    return passwordText(stored) == passwordText(typed);
+}
+
 // The refusal a guarded function shows when the operator lacks its right.
 inline QString noPermissionText()
 {

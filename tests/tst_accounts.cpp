@@ -267,6 +267,8 @@ private Q_SLOTS:
         QCOMPARE(ledger::save(noName).message, ledger::needNameText);
         ledger::Entry noType{0, u"杂项"_s, {}, 1, QDate(2026, 12, 1), {}};
         QCOMPARE(ledger::save(noType).message, ledger::needTypeText);
+        ledger::Entry scannedYear{0, u"杂项"_s, u"收入"_s, 1, QDate(8001, 12, 12), {}};
+        QCOMPARE(ledger::save(scannedYear).message, db::futureDateText);
         QCOMPARE(db::scalar(u"select count(*) from t_shouzhi"_s).toInt(), 0);
 
         for (const auto& [name, day] : {std::pair{u"房租"_s, 1}, {u"工资"_s, 3}, {u"房租押金"_s, 5}}) {

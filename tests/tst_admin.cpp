@@ -2,6 +2,7 @@
 #include "admin/initialisation.h"
 #include "admin/settings.h"
 #include "admin/users.h"
+#include "app/login.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/schema.h"
@@ -479,8 +480,16 @@ private Q_SLOTS:
             << QStringList{u" 001 "_s, u"a"_s, u"1"_s, u"1"_s} << users::numberExistsText;
         QTest::newRow("administrator's number")
             << QStringList{u"000"_s, u"a"_s, u"1"_s, u"1"_s} << users::numberExistsText;
-        QTest::newRow("blanks count as typed")
-            << QStringList{u"002"_s, u" "_s, u" "_s, u" "_s} << users::savedText;
+        QTest::newRow("number of blanks")
+            << QStringList{u"   "_s, u"a"_s, u"1"_s, u"1"_s} << users::enterNumberText;
+        QTest::newRow("name of blanks")
+            << QStringList{u"002"_s, u"   "_s, u"1"_s, u"1"_s} << users::enterNameText;
+        QTest::newRow("password of blanks")
+            << QStringList{u"002"_s, u"a"_s, u" "_s, u" "_s} << users::enterPasswordText;
+        QTest::newRow("confirmation of blanks")
+            << QStringList{u"002"_s, u"a"_s, u"1"_s, u"\t "_s} << users::enterConfirmText;
+        QTest::newRow("blanks around the password")
+            << QStringList{u"002"_s, u"a"_s, u"999 "_s, u" 999"_s} << users::savedText;
     }
     void userSaveChecksInOrder()
     {
@@ -493,6 +502,12 @@ private Q_SLOTS:
             users::save({typed.at(0), typed.at(1), typed.at(2), typed.at(3), {}}, users::Mode::Insert);
         QCOMPARE(outcome.message, message);
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_user"_s).toLongLong(), before + (outcome.ok ? 1 : 0));
+        if (!outcome.ok)
+            return;
+        // The new operator logs in with the password as it was typed, and without its blanks.
+        QVERIFY(login::check(typed.at(1), typed.at(2), nullptr).ok);
+        QVERIFY(login::check(typed.at(1), typed.at(2).trimmed(), nullptr).ok);
+        QVERIFY(login::unlocks(typed.at(1), typed.at(3)));
     }
 
     void operatorsAddedAndChanged()

@@ -1,4 +1,5 @@
 #include "db/query.h"
+#include "db/values.h"
 #include "pos/cart.h"
 #include "pos/checkout.h"
 #include "support/temp_store.h"
@@ -262,6 +263,32 @@ private Q_SLOTS:
         QVERIFY(!outcome.message.isEmpty());
         QCOMPARE(snapshot(), before);
         QCOMPARE(cart::lineCount(), 2);
+    }
+
+    // A sale dated in a year a scan typed into the date field, or before 2000, writes nothing and keeps
+    // the cart for the corrected date.
+    void saleDatedNoShopMeansIsRefused_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a scanned year") << QDate(8001, 12, 12) << db::futureDateText;
+        QTest::newRow("tomorrow") << QDate::currentDate().addDays(1) << db::futureDateText;
+        QTest::newRow("before 2000") << QDate(1999, 12, 31) << db::earlyDateText;
+    }
+
+    void saleDatedNoShopMeansIsRefused()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, refusal);
+        TempStore store;
+        const cart::SaleMember member = addMember();
+        addItem(u"A"_s, 12.5);
+        scan(member, u"A"_s);
+        checkout::Sale sale = saleOf(member);
+        sale.date = date;
+        QCOMPARE(checkout::postSale(sale, rulesWith(u"10"_s)).message, refusal);
+        QCOMPARE(db::scalar(u"select count(*) from t_sale"_s).toInt(), 0);
+        QCOMPARE(cart::lineCount(), 1);
     }
 
     void emptyCartIsRefused()

@@ -218,6 +218,8 @@ private Q_SLOTS:
         QCOMPARE(grid.currentValue(u"fnumber"_s).toString(), u"A01"_s);
     }
 
+    void emptyTextsAnywhereInTheList_data();
+    void emptyTextsAnywhereInTheList();
     void longListSortsAndSumsEveryRow_data();
     void longListSortsAndSumsEveryRow();
     void selectedRowSurvivesSortAndRefresh();
@@ -302,6 +304,61 @@ void DataGridTest::aListOpenWhileSalesArePostedKeepsTheLogSmall()
     }
     const qint64 log = QFileInfo(store.databasePath() + u"-wal"_s).size();
     QVERIFY2(log < 8 << 20, qPrintable(QString::number(log)));
+}
+
+// Empty texts and NULLs wherever they stand, read from the database and from a table in memory, show
+// as empty cells and sort before every other text; the list before them or after them is unchanged.
+void DataGridTest::emptyTextsAnywhereInTheList_data()
+{
+    QTest::addColumn<QList<QVariantList>>("rows");
+    const QVariant null;
+    QTest::newRow("first cell empty") << QList<QVariantList>{{u""_s, u"店员"_s}, {u"001"_s, u"张三"_s}};
+    QTest::newRow("last cell empty") << QList<QVariantList>{{u"001"_s, u"张三"_s}, {u"002"_s, u""_s}};
+    QTest::newRow("every cell empty") << QList<QVariantList>{{u""_s, u""_s}, {u""_s, u""_s}, {u""_s, u""_s}};
+    QTest::newRow("NULLs and empty texts")
+        << QList<QVariantList>{{null, u""_s}, {u""_s, null}, {u"003"_s, null}};
+    QTest::newRow("one row, empty") << QList<QVariantList>{{u""_s, u""_s}};
+    QTest::newRow("one row, NULL") << QList<QVariantList>{{null, null}};
+    QTest::newRow("one row, texts") << QList<QVariantList>{{u"001"_s, u"张三"_s}};
+}
+
+void DataGridTest::emptyTextsAnywhereInTheList()
+{
+    QFETCH(QList<QVariantList>, rows);
+    TempStore store;
+    QStringList selects;
+    QVariantList params;
+    db::Table table;
+    table.fields = {u"fid"_s, u"fname"_s};
+    table.kinds = {db::FieldKind::Text, db::FieldKind::Text};
+    QStringList numbers;
+    QStringList names;
+    for (const QVariantList& row : std::as_const(rows)) {
+        selects << u"select ? as fid, ? as fname"_s;
+        params << row;
+        table.rows << row;
+        numbers << row.value(0).toString();
+        names << row.value(1).toString();
+    }
+    QStringList sortedNumbers = numbers;
+    std::sort(sortedNumbers.begin(), sortedNumbers.end());
+
+    for (const bool fromDatabase : {true, false}) {
+        DataGrid grid;
+        QAbstractItemModelTester tester(grid.view()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.setColumns({{u"fid"_s, u"编号"_s}, {u"fname"_s, u"名称"_s}});
+        if (fromDatabase)
+            grid.setQuery({selects.join(u" union all "_s), params});
+        else
+            grid.setTable(table);
+        QCOMPARE(grid.rowCount(), rows.size());
+        QCOMPARE(shownColumn(grid, 0), numbers);
+        QCOMPARE(shownColumn(grid, 1), names);
+        grid.clickTitle(0);
+        grid.clickTitle(0);
+        QCOMPARE(shownColumn(grid, 0), sortedNumbers);
+    }
 }
 
 // Sorting and sums on a list longer than the rows read so far cover every row, in the database's

@@ -1,4 +1,5 @@
 #include "app/lock_dialog.h"
+#include "app/login.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/password_dialog.h"
@@ -147,6 +148,10 @@ private Q_SLOTS:
         QTest::newRow("password case matters")
             << u"O'Brien"_s << u"A'B"_s << u"密码输入错误，请重新输入！"_s << QString();
         QTest::newRow("name case ignored") << u"o'brien"_s << u"a'b"_s << QString() << u"当前用户：o'brien"_s;
+        // A password an earlier version kept with a trailing blank.
+        QTest::newRow("stored with a blank") << u"早班"_s << u"x9"_s << QString() << u"当前用户：早班"_s;
+        QTest::newRow("stored with a blank, typed with it")
+            << u"早班"_s << u"x9 "_s << QString() << u"当前用户：早班"_s;
     }
 
     void login()
@@ -157,6 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, userPanel);
         Program program;
         db::exec(u"insert into t_user(fid,fname,fpsd,fa1) values('002',?,?,1)"_s, {u"O'Brien"_s, u"a'b"_s});
+        db::exec(u"insert into t_user(fid,fname,fpsd,fa1) values('003','早班','x9 ',1)"_s);
         program.logIn(name, password);
         if (!message.isEmpty()) {
             QCOMPARE(program.log().texts(), QStringList{message});
@@ -219,8 +225,12 @@ private Q_SLOTS:
         const QString admin = db::initialAdminPassword();
         QTest::newRow("wrong old") << u"111"_s << u"abc"_s << u"abc"_s << u"原密码输入不正确！"_s << admin;
         QTest::newRow("mismatch") << admin << u"abc"_s << u"abd"_s << u"新密码两次输入不一致！"_s << admin;
+        // Blanks around a password never count, as at the login: what was typed opens it, with or without
+        // them.
         QTest::newRow("untrimmed confirmation")
-            << admin << u"abc"_s << u"abc "_s << u"新密码两次输入不一致！"_s << admin;
+            << admin << u"abc"_s << u"abc "_s << u"密码更改成功，下次登陆有效！"_s << u"abc"_s;
+        QTest::newRow("trailing blank twice")
+            << admin << u"999 "_s << u"999 "_s << u"密码更改成功，下次登陆有效！"_s << u"999"_s;
         QTest::newRow("changed") << u" "_s + admin << u"Ab'c"_s << u"Ab'c"_s
                                  << u"密码更改成功，下次登陆有效！"_s << u"Ab'c"_s;
     }
@@ -259,6 +269,10 @@ private Q_SLOTS:
             program.log().clear();
             program.logIn(u"管理员"_s, u"ab'c"_s);
             QCOMPARE(program.log().texts(), QStringList{u"密码输入错误，请重新输入！"_s});
+            QVERIFY(login::unlocks(u"管理员"_s, newPassword.trimmed()));
+            program.logIn(u"管理员"_s, newPassword);
+            QVERIFY(program.mainWindow()->isVisible());
+            QCOMPARE(program.log().boxes.size(), 1);
         }
     }
 

@@ -7,6 +7,8 @@
 #include "widgets/function_page.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -138,7 +140,8 @@ private Q_SLOTS:
         // restore dialog shows over the page.
         QTest::newRow("restore keeps the group")
             << u"系统设置(&L)"_s << u"数据恢复(&R)"_s << u"SpeedButton3"_s << u"overview"_s;
-        QTest::newRow("backup") << u"系统设置(&L)"_s << u"数据备份(&B)"_s << u"SpeedButton2"_s << u"overview"_s;
+        QTest::newRow("backup") << u"系统设置(&L)"_s << u"数据备份(&B)"_s << u"SpeedButton2"_s
+                                << u"overview"_s;
     }
 
     void menuRoutes()
@@ -211,6 +214,56 @@ private Q_SLOTS:
             QVERIFY2(action, qPrintable(name));
             QCOMPARE(action->shortcut().toString(), name.mid(12));
         }
+    }
+
+    // Every page opens with the focus on its own start: never on a date, where a scan would become a
+    // year, and never left behind on the page before.
+    void everyPageOpensWithTheFocusOnItsStart()
+    {
+        Program program;
+        program.logInAsAdmin();
+        MainWindow* window = program.mainWindow();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QMap<QString, QString> starts{{u"sale"_s, u"Edit1"_s}, {u"return"_s, u"Edit4"_s}};
+        for (const navigation::Group& group : navigation::groups()) {
+            for (const navigation::Function& function : group.functions) {
+                if (dialogFunctions.contains(function.page))
+                    continue;
+                QVERIFY2(window->runFunction(function.objectName), qPrintable(function.page));
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY2(focus && window->page(function.page)->isAncestorOf(focus),
+                         qPrintable(function.page));
+                QVERIFY2(!qobject_cast<QDateTimeEdit*>(focus), qPrintable(function.page));
+                if (starts.contains(function.page))
+                    QCOMPARE(focus->objectName(), starts.value(function.page));
+            }
+        }
+    }
+
+    // An operator without the right to sell cannot reach the sale page by its keys: the cart the
+    // previous operator left stays as it was.
+    void functionKeysNeedTheRightToSell()
+    {
+        Program program;
+        db::exec(u"insert into t_user(fid,fname,fpsd) values('001','店员','1')"_s);
+        db::exec(u"update t_user set "_s + OperatorSession::rightNames().join(u"=1,"_s) +
+                 u"=1 where fid='001'"_s);
+        db::exec(u"update t_user set fa1=0 where fid='001'"_s);
+        db::exec(
+            u"insert into t_item(fnumber,fname,fsaleprice,fitemtypeid) values ('A01','矿泉水',12.5,1)"_s);
+        db::exec(u"insert into t_temp_sale(fitemid,fqty,fysaleprice,fzhekou,fsaleprice,fallmoney) "
+                 u"values (1,1,12.5,1,12.5,12.5)"_s);
+        program.logIn(u"店员"_s, u"1"_s);
+        MainWindow* window = program.mainWindow();
+        QVERIFY(window->runFunction(u"bsSkinButton12"_s));
+        program.log().clear();
+        for (Qt::Key key : {Qt::Key_F4, Qt::Key_F7, Qt::Key_F8, Qt::Key_F11, Qt::Key_F10})
+            program.pressKey(key);
+        QCOMPARE(program.log().texts(), QStringList(5, noPermissionText()));
+        QCOMPARE(db::scalar(u"select count(*) from t_temp_sale"_s).toInt(), 1);
+        QCOMPARE(db::scalar(u"select count(*) from t_sale"_s).toInt(), 0);
+        QCOMPARE(window->currentPageKey(), u"statsales"_s);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "db/query.h"
+#include "db/values.h"
 #include "members/birthdays.h"
 #include "members/gifts.h"
 #include "members/stored_value.h"
@@ -111,11 +112,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withMember");
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("message");
-        QTest::newRow("zero") << true << 0.0 << storedvalue::notPositiveText;
-        QTest::newRow("negative") << true << -50.0 << storedvalue::notPositiveText;
+        QTest::addColumn<QDate>("date");
+        const QDate day(2026, 12, 1);
+        QTest::newRow("zero") << true << 0.0 << storedvalue::notPositiveText << day;
+        QTest::newRow("negative") << true << -50.0 << storedvalue::notPositiveText << day;
         QTest::newRow("not a number")
-            << true << std::numeric_limits<double>::quiet_NaN() << storedvalue::notPositiveText;
-        QTest::newRow("no member") << false << 100.0 << storedvalue::noMemberText;
+            << true << std::numeric_limits<double>::quiet_NaN() << storedvalue::notPositiveText << day;
+        QTest::newRow("no member") << false << 100.0 << storedvalue::noMemberText << day;
+        QTest::newRow("dated tomorrow")
+            << true << 100.0 << db::futureDateText << QDate::currentDate().addDays(1);
+        QTest::newRow("dated before 2000") << true << 100.0 << db::earlyDateText << QDate(1999, 12, 31);
     }
 
     void topUpRefusals()
@@ -123,10 +129,10 @@ private Q_SLOTS:
         QFETCH(bool, withMember);
         QFETCH(double, amount);
         QFETCH(QString, message);
+        QFETCH(QDate, date);
         TempStore store;
         const qint64 member = addMember(u"V001"_s, 0, 10);
-        const Outcome outcome =
-            storedvalue::recordTopUp({withMember ? member : 0, amount, QDate(2026, 12, 1), {}});
+        const Outcome outcome = storedvalue::recordTopUp({withMember ? member : 0, amount, date, {}});
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, message);
         QCOMPARE(number(u"select count(*) from t_vipamt"_s), 0.0);
@@ -304,20 +310,21 @@ private Q_SLOTS:
         TempStore store;
         const qint64 member = addMember(u"V001"_s, 100);
         const qint64 cup = addItem(u"A001"_s, {}, 20, 1);
-        const QDate days[] = {QDate(2026, 11, 30), QDate(2026, 12, 1), QDate(2026, 12, 31),
-                              QDate(2027, 1, 1)};
+        // Gifts are given on past days only.
+        const QDate days[] = {QDate(2025, 11, 30), QDate(2025, 12, 1), QDate(2025, 12, 31),
+                              QDate(2026, 1, 1)};
         int n = 0;
         for (const QDate& day : days) {
             QVERIFY(gifts::addLineById(cup, true).ok);
             QVERIFY(gifts::recordGift({u"ZS2612121000%1"_s.arg(++n), member, 1, day, u"甲"_s}).ok);
         }
         const db::Table december = rowsOf(
-            gifts::searchGifts(gifts::SearchField::GiftNumber, {}, QDate(2026, 12, 1), QDate(2026, 12, 31)));
+            gifts::searchGifts(gifts::SearchField::GiftNumber, {}, QDate(2025, 12, 1), QDate(2025, 12, 31)));
         QCOMPARE(december.rowCount(), 2);
-        QCOMPARE(december.value(0, u"fdate"_s).toString(), u"2026-12-31"_s);
+        QCOMPARE(december.value(0, u"fdate"_s).toString(), u"2025-12-31"_s);
         QCOMPARE(december.value(0, u"fnumber"_s).toString(), u"V001"_s);
-        QCOMPARE(rowsOf(gifts::searchGifts(gifts::SearchField::CardNumber, u"v0"_s, QDate(2026, 1, 1),
-                                           QDate(2027, 12, 31)))
+        QCOMPARE(rowsOf(gifts::searchGifts(gifts::SearchField::CardNumber, u"v0"_s, QDate(2025, 1, 1),
+                                           QDate(2026, 12, 31)))
                      .rowCount(),
                  4);
         QCOMPARE(rowsOf(gifts::allGifts()).rowCount(), 4);

@@ -148,6 +148,10 @@ private Q_SLOTS:
             click(dialog, u"bsSkinButton1"_s);
             QCOMPARE(f.program.log().last(), u"输入不合法，充值金额必须大于零！"_s);
             QCOMPARE(number(u"select count(*) from t_vipamt"_s), 0.0);
+            typeInto(dialog, u"Amount"_s, u"100.555"_s);
+            click(dialog, u"bsSkinButton1"_s);
+            QCOMPARE(f.program.log().last(), u"输入不合法，充值金额最多只能有两位小数！"_s);
+            QCOMPARE(number(u"select count(*) from t_vipamt"_s), 0.0);
             typeInto(dialog, u"Amount"_s, u"１００.５"_s);
             child<QDateEdit>(dialog, u"DateTimePicker1"_s)->setDate(QDate(2026, 12, 1));
             child<QPlainTextEdit>(dialog, u"Memo1"_s)->setPlainText(u"现金'充值"_s);

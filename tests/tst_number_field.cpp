@@ -1,7 +1,10 @@
+#include "db/text_format.h"
 #include "support/program.h"
 #include "widgets/number_field.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +63,87 @@ private Q_SLOTS:
             QCOMPARE(log.texts(), QStringList{refusal});
             QCOMPARE(field.text(), typed);
         }
+    }
+
+    // Money handed over keeps cents; an amount the program worked out itself is taken as shown.
+    void moneyKeepsCents_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("asItStands");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("cents") << u"100.55"_s << 0.0 << false;
+        QTest::newRow("whole") << u"100"_s << 0.0 << false;
+        QTest::newRow("trailing zero") << u"100.550"_s << 0.0 << false;
+        QTest::newRow("cents a double cannot hold") << u"0.29"_s << 0.0 << false;
+        QTest::newRow("largest cents") << u"999999999999.99"_s << 0.0 << false;
+        QTest::newRow("three decimals") << u"100.555"_s << 0.0 << true;
+        QTest::newRow("full-width, three decimals") << u"１００．５５５"_s << 0.0 << true;
+        QTest::newRow("tiny negative") << u"-0.008"_s << 0.0 << true;
+        QTest::newRow("exponent") << u"1e-3"_s << 0.0 << true;
+        QTest::newRow("as it stands") << u"10.625"_s << 10.625 << false;
+        QTest::newRow("as it stands, blanks around") << u" 10.625 "_s << 10.625 << false;
+        QTest::newRow("not as it stands") << u"10.635"_s << 10.625 << true;
+        QTest::newRow("leftover as it stands") << text::number(10 - 9.999) << 10 - 9.999 << false;
+    }
+
+    void moneyKeepsCents()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, asItStands);
+        QFETCH(bool, refused);
+        MessageLog log;
+        NumberField field(u"充值金额"_s);
+        field.setCents(true, asItStands != 0 ? std::optional<double>(asItStands) : std::nullopt);
+        field.setText(typed);
+        const std::optional<double> read = field.read();
+        QCOMPARE(!read, refused);
+        QCOMPARE(log.texts(),
+                 refused ? QStringList{u"输入不合法，充值金额最多只能有两位小数！"_s} : QStringList());
+        QCOMPARE(field.text(), typed);
+    }
+
+    // Taking the focus selects the whole text, so that typing replaces the "0.00" a field starts with.
+    void focusSelectsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click at the right end") << u"right"_s;
+        QTest::newRow("click at the left") << u"left"_s;
+        QTest::newRow("Tab") << u"tab"_s;
+        QTest::newRow("given by the dialog") << u"given"_s;
+    }
+
+    void focusSelectsTheWholeText()
+    {
+        QFETCH(QString, how);
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        auto* field = new NumberField(u"充值金额"_s, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(field);
+        field->setText(u"0.00"_s);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        const int middle = field->height() / 2;
+        if (how == u"right"_s)
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 4, middle));
+        else if (how == u"left"_s)
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, middle));
+        else if (how == u"tab"_s)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), u"50"_s);
+        QCOMPARE(field->text(), u"50"_s);
+        QCOMPARE(field->value().value_or(-1), 50.0);
+
+        // A second click inside the field places the cursor as usual.
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 4, middle));
+        QTest::keyClicks(QApplication::focusWidget(), u"0"_s);
+        QCOMPARE(field->text(), u"500"_s);
     }
 
     void showsStoredValuesExactly()

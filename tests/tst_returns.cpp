@@ -10,6 +10,8 @@
 #include "widgets/number_field.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -217,10 +219,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withLine");
         QTest::addColumn<bool>("withMember");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("nothing") << false << false << returns::needLinesText;
-        QTest::newRow("member, no lines") << false << true << returns::needLinesText;
-        QTest::newRow("lines, no member") << true << false << cart::needMemberText;
-        QTest::newRow("both") << true << true << QString();
+        QTest::addColumn<QDate>("date"); // none: the posting's usual date
+        QTest::newRow("nothing") << false << false << returns::needLinesText << QDate();
+        QTest::newRow("member, no lines") << false << true << returns::needLinesText << QDate();
+        QTest::newRow("lines, no member") << true << false << cart::needMemberText << QDate();
+        QTest::newRow("both") << true << true << QString() << QDate();
+        QTest::newRow("today") << true << true << QString() << QDate::currentDate();
+        // A card number scanned into the date field makes it a year no shop means.
+        QTest::newRow("a scanned year") << true << true << db::futureDateText << QDate(8001, 12, 12);
+        QTest::newRow("tomorrow") << true << true << db::futureDateText << QDate::currentDate().addDays(1);
+        QTest::newRow("before 2000") << true << true << db::earlyDateText << QDate(1999, 12, 31);
+        QTest::newRow("first day of 2000") << true << true << QString() << QDate(2000, 1, 1);
     }
 
     void checksComeInOrder()
@@ -228,12 +237,15 @@ private Q_SLOTS:
         QFETCH(bool, withLine);
         QFETCH(bool, withMember);
         QFETCH(QString, refusal);
+        QFETCH(QDate, date);
         Shop shop;
         if (withLine)
             QVERIFY(returns::scan(returnNumber, u"A01"_s).ok);
         returns::Posting posting = postingFor(shop.member, 0);
         if (!withMember)
             posting.memberName.clear();
+        if (date.isValid())
+            posting.date = date;
         QCOMPARE(returns::check(posting).message, refusal);
         if (refusal.isEmpty())
             return;
@@ -369,6 +381,23 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 0);
         QCOMPARE(child<QLabel>(c.page, u"Label58"_s)->text(), QString());
         QCOMPARE(child<NumberField>(c.page, u"bsSkinNumericEdit2"_s)->value().value_or(-1), 0.0);
+    }
+
+    // Coming from the sale page, the return page takes the focus in its card number: a card scanned at
+    // once looks for its member, and the date stays today.
+    void aScanLandsInTheCardNumber()
+    {
+        Counter c;
+        MainWindow* window = c.program.mainWindow();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(window->runFunction(u"bsSkinButton1"_s));
+        QVERIFY(window->runFunction(u"bsSkinButton2"_s));
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(c.page, u"Edit4"_s));
+        QTest::keyClicks(QApplication::focusWidget(), u"8001"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(child<QDateEdit>(c.page, u"DateTimePicker20"_s)->date(), QDate::currentDate());
+        QCOMPARE(c.program.log().texts(), QStringList{cart::unknownCardText});
     }
 
     void pageRefusals()

@@ -200,10 +200,11 @@ private:
     }
     // Copies a text into the current block (a new one when it is full) and returns its reference:
     // block, offset and length. A cell keeps at most 4 MB of text, far beyond anything a list shows.
+    // An empty text still needs a block to point into, also when it is the first text of the list.
     quint64 keep(QByteArrayView bytes)
     {
         const qsizetype length = std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(lengthMask));
-        if (m_blockUsed + length > blockSize) {
+        if (m_blocks.empty() || m_blockUsed + length > blockSize) {
             m_blocks.push_back(std::make_unique<char[]>(static_cast<size_t>(blockSize)));
             m_blockUsed = 0;
         }

@@ -1,6 +1,10 @@
 #include "widgets/function_page.h"
 
+#include "widgets/data_grid.h"
+
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -26,4 +30,24 @@ QString FunctionPage::caption() const
 void FunctionPage::setCaption(const QString& caption)
 {
     m_caption->setText(caption);
+}
+
+void FunctionPage::focusStart()
+{
+    // Qt would give the focus to the page's first control, which on a document page is its date: a
+    // card number scanned there became the document's year.
+    QWidget* start = m_start;
+    // The page's own list, not one of the choosers it keeps hidden.
+    for (DataGrid* grid : findChildren<DataGrid*>())
+        if (!start && grid->isVisibleTo(this))
+            start = grid->view();
+    if (!start) {
+        start = nextInFocusChain();
+        while (start != this && (!isAncestorOf(start) || !start->isVisibleTo(this) || !start->isEnabled() ||
+                                 !(start->focusPolicy() & Qt::TabFocus)))
+            start = start->nextInFocusChain();
+    }
+    start->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(start))
+        edit->selectAll();
 }

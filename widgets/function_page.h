@@ -28,6 +28,9 @@ public:
     }
     // A login happened: texts that name the shop or the operator are set again.
     virtual void sessionStarted() {}
+    // Puts the keyboard focus where the cashier starts on this page, its text selected so that a scan
+    // or typing replaces it. The main window calls it each time the page opens.
+    void focusStart();
 
 Q_SIGNALS:
     void functionKeyPressed(int key);
@@ -37,9 +40,13 @@ Q_SIGNALS:
 protected:
     virtual void functionKey(int key) { Q_UNUSED(key) }
     QVBoxLayout* body() const { return m_body; }
+    // Where the cashier starts (the card number on the sale and return pages). A page without one
+    // starts on its list, or else on its first control.
+    void setStartField(QWidget* field) { m_start = field; }
 
 private:
     QString m_key;
     QLabel* m_caption;
     QVBoxLayout* m_body;
+    QWidget* m_start = nullptr;
 };

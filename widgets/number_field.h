@@ -17,6 +17,9 @@ public:
 
     void setRange(double minimum, double maximum); // both ends allowed
     void setWholeNumbers(bool whole);              // refuse decimals (points, counts)
+    // Money changing hands (a top-up, a payment, an expense): more than two decimals are refused, except
+    // asItStands, an amount the program worked out itself, which is taken as shown.
+    void setCents(bool cents, std::optional<double> asItStands = std::nullopt);
     double minimum() const { return m_min; }
     double maximum() const { return m_max; }
     const QString& label() const { return m_label; }
@@ -36,10 +39,19 @@ public:
 
     void setEmptyValue(std::optional<double> emptyValue) { m_empty = emptyValue; }
 
+protected:
+    // Taking the focus selects the whole text, by a click as well as by Tab, so that typing replaces
+    // a shown "0.00" instead of mixing the new digits into it.
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     QString m_label;
     double m_min;
     double m_max;
     bool m_whole = false;
+    bool m_cents = false;
+    std::optional<double> m_asItStands;
+    bool m_selectOnRelease = false;
     std::optional<double> m_empty;
 };

@@ -5,6 +5,7 @@
 //   trigger NAME    triggers the enabled menu or tray action with that object name
 //   close NAME      closes the window with that object name, as its frame's close button does
 //   answer          presses OK (or Yes) in the message box that is up, and writes its text to stderr
+//   wait MS         lets the program run on its own for MS milliseconds
 // Each step waits until what it needs is there; a step that waits 30 s ends the program with code 3.
 #include <QAbstractButton>
 #include <QAction>
@@ -28,9 +29,13 @@ struct Driver
     QElapsedTimer waiting;
 };
 
-// A widget with the name, visible ones first (hidden dialogs keep controls of the same names).
+// A widget with the name: in the modal dialog that is up first (a dialog and the window under it may
+// use the same names), then visible ones (hidden dialogs keep controls of the same names).
 QWidget* find(const QString& name)
 {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        if (auto* w = modal->findChild<QWidget*>(name); w && w->isVisible())
+            return w;
     QWidget* hidden = nullptr;
     for (QWidget* w : QApplication::allWidgets()) {
         if (w->objectName() != name)
@@ -42,11 +47,14 @@ QWidget* find(const QString& name)
     return hidden;
 }
 
-bool run(const QString& step)
+// Plays one step; false while what it needs is not there yet. waited is how long the step has waited.
+bool run(const QString& step, qint64 waited)
 {
     const QString verb = step.section(QLatin1Char(' '), 0, 0);
     const QString name = step.section(QLatin1Char(' '), 1, 1);
     const QString text = step.section(QLatin1Char(' '), 2);
+    if (verb == QLatin1String("wait"))
+        return waited >= name.toLongLong();
     if (verb == QLatin1String("answer")) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
@@ -113,7 +121,7 @@ void start()
             return;
         }
         const QString step = driver->steps.at(driver->next);
-        if (run(step)) {
+        if (run(step, driver->waiting.elapsed())) {
             std::fprintf(stderr, "STEP: %s\n", step.toUtf8().constData());
             ++driver->next;
             driver->waiting.restart();
