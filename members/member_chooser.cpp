@@ -3,8 +3,8 @@
 #include "db/text_format.h"
 #include "members/member_editor.h"
 #include "widgets/data_grid.h"
-#include "widgets/guard.h"
 #include "widgets/empty_grid.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
 #include "widgets/text_limits.h"
 
@@ -60,6 +60,7 @@ MemberChooser::MemberChooser(QWidget* parent)
     connect(m_grid, &DataGrid::rowActivated, this, &MemberChooser::chooseCurrent);
     onEmptyGridDoubleClicked(m_grid, [this] { chooseCurrent(); });
     connect(m_text, &QLineEdit::returnPressed, this, &MemberChooser::search);
+    m_grid->enterByDownFrom(m_text);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_field);
@@ -87,6 +88,9 @@ std::optional<ChosenMember> MemberChooser::choose(const QString& mode)
     m_mode = mode;
     m_chosen.reset();
     search();
+    // Typing starts a new search: Enter runs it, Down steps into the list, Enter there chooses.
+    m_text->setFocus();
+    m_text->selectAll();
     exec();
     return std::exchange(m_chosen, std::nullopt);
 }

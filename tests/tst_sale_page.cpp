@@ -326,14 +326,14 @@ private Q_SLOTS:
         QTest::keyClick(card, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), item);
         // The scanned code stays in view, selected, so the next scan replaces it.
-        // The last code comes full-width, as a Chinese input method types it, and finds "A02".
+        // The last code comes full-width, as a Chinese input method types it, shows as "A02" and finds it.
         for (const QString& code : {u"6901"_s, u"6903"_s, u"Ａ０２"_s}) {
             QInputMethodEvent typed;
             typed.setCommitString(code);
             QApplication::sendEvent(QApplication::focusWidget(), &typed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(item->text(), code);
-            QCOMPARE(item->selectedText(), code);
+            QCOMPARE(item->text(), text::halfWidth(code));
+            QCOMPARE(item->selectedText(), text::halfWidth(code));
         }
         QVERIFY2(f.program.log().boxes.isEmpty(), qPrintable(f.program.log().texts().join(u'/')));
         QCOMPARE(f.grid()->rowCount(), 3);
