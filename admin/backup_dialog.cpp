@@ -3,13 +3,13 @@
 #include "admin/backup.h"
 #include "session/store_settings.h"
 #include "widgets/controls.h"
+#include "widgets/file_dialog.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,9 +55,10 @@ BackupDialog::BackupDialog(QWidget* parent)
     m_file->setObjectName(u"RestoreFile"_s);
     m_file->setMinimumWidth(300);
 
-    const auto tab = [this](const QString& title, const QString& label, QLineEdit* field, const QString& chooseName,
-                            void (BackupDialog::*choose)(), QWidget* extra, const QString& startName,
-                            const QString& startText, void (BackupDialog::*start)(), const QString& closeName) {
+    const auto tab = [this](const QString& title, const QString& label, QLineEdit* field,
+                            const QString& chooseName, void (BackupDialog::*choose)(), QWidget* extra,
+                            const QString& startName, const QString& startText, void (BackupDialog::*start)(),
+                            const QString& closeName) {
         auto* page = new QWidget;
         auto* group = new QGroupBox(title, page);
         auto* inner = new QVBoxLayout(group);
@@ -110,14 +111,14 @@ void BackupDialog::openRestore()
 
 void BackupDialog::chooseFolder()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, chooseFolderTitle, m_folder->text());
+    const QString chosen = ::chooseFolder(this, chooseFolderTitle, m_folder->text());
     if (!chosen.isEmpty())
         m_folder->setText(QDir::toNativeSeparators(chosen));
 }
 
 void BackupDialog::chooseFile()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, chooseFileTitle, m_folder->text(), fileFilter);
+    const QString chosen = chooseFileToOpen(this, chooseFileTitle, m_folder->text(), fileFilter);
     if (!chosen.isEmpty())
         m_file->setText(QDir::toNativeSeparators(chosen));
 }
@@ -130,8 +131,8 @@ void BackupDialog::backUp()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const backup::Made made =
-        backup::backUp(m_folder->text(), m_compress->isChecked(), QDateTime::currentDateTime(), keepWindowAlive);
+    const backup::Made made = backup::backUp(m_folder->text(), m_compress->isChecked(),
+                                             QDateTime::currentDateTime(), keepWindowAlive);
     QApplication::restoreOverrideCursor();
     messages::info(this, made.outcome.message);
 }

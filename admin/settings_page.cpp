@@ -1,10 +1,11 @@
 #include "admin/settings_page.h"
 
 #include "admin/settings.h"
+#include "db/text_format.h"
 #include "devices/pole_display.h"
 #include "devices/port_writer.h"
-#include "db/text_format.h"
 #include "widgets/controls.h"
+#include "widgets/file_dialog.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 #include "widgets/number_field.h"
@@ -12,7 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -124,7 +125,8 @@ QCheckBox* SettingsPage::checkBox(const QString& column, const QString& caption)
     return box;
 }
 
-QComboBox* SettingsPage::comboBox(const QString& objectName, const QString& column, const QStringList& choices)
+QComboBox* SettingsPage::comboBox(const QString& objectName, const QString& column,
+                                  const QStringList& choices)
 {
     auto* box = new QComboBox(this);
     box->setObjectName(objectName);
@@ -163,7 +165,8 @@ QWidget* SettingsPage::buildBasics()
     m_spending->setObjectName(u"fviprmb"_s);
     m_spending->setRange(0, 1e9);
     m_spending->setFixedWidth(90);
-    form->addRow(QString(), row({new QLabel(spendingBefore, this), m_spending, new QLabel(spendingAfter, this)}));
+    form->addRow(QString(),
+                 row({new QLabel(spendingBefore, this), m_spending, new QLabel(spendingAfter, this)}));
     form->addRow(QString(), checkBox(u"fvipupdate"_s, upgradeText));
 
     QCheckBox* birthday = checkBox(u"fiftixing"_s, birthdayText);
@@ -206,7 +209,8 @@ QWidget* SettingsPage::buildDrawer()
     form->setVerticalSpacing(10);
     QPushButton* test = makeDialogButton(this, drawerTestText, u"bsSkinButton27"_s);
     connect(test, &QPushButton::clicked, this, &SettingsPage::testDrawer);
-    form->addRow(connectPortLabel, row({comboBox(u"bsSkinDBComboBox2"_s, u"fqiancom"_s, parallelPorts), test}));
+    form->addRow(connectPortLabel,
+                 row({comboBox(u"bsSkinDBComboBox2"_s, u"fqiancom"_s, parallelPorts), test}));
     form->addRow(QString(), new QLabel(drawerNote, this));
     auto* layout = new QVBoxLayout;
     layout->addWidget(group);
@@ -286,7 +290,7 @@ void SettingsPage::fill()
 void SettingsPage::chooseBackupFolder()
 {
     QLineEdit* folder = m_texts.value(u"fbakuppath"_s);
-    const QString chosen = QFileDialog::getExistingDirectory(this, chooseFolderTitle, folder->text());
+    const QString chosen = chooseFolder(this, chooseFolderTitle, folder->text());
     if (!chosen.isEmpty())
         folder->setText(QDir::toNativeSeparators(chosen));
 }
@@ -318,8 +322,8 @@ void SettingsPage::save()
 
 void SettingsPage::testPrinter()
 {
-    const Outcome outcome = devices::testReceiptPrinter(m_combos.value(u"fprintcom"_s)->currentText().trimmed(),
-                                                        m_printText->toPlainText());
+    const Outcome outcome = devices::testReceiptPrinter(
+        m_combos.value(u"fprintcom"_s)->currentText().trimmed(), m_printText->toPlainText());
     if (!outcome.ok)
         messages::info(this, outcome.message);
 }
@@ -336,9 +340,9 @@ void SettingsPage::testDisplay()
     const std::optional<double> figure = m_displayFigure->read();
     if (!figure)
         return;
-    const Outcome outcome = devices::testDisplay(m_combos.value(u"fviewcom"_s)->currentText().trimmed(),
-                                                 m_combos.value(u"fviewbo"_s)->currentText().trimmed(),
-                                                 text::number(*figure));
+    const Outcome outcome =
+        devices::testDisplay(m_combos.value(u"fviewcom"_s)->currentText().trimmed(),
+                             m_combos.value(u"fviewbo"_s)->currentText().trimmed(), text::number(*figure));
     if (!outcome.ok)
         messages::info(this, outcome.message);
 }

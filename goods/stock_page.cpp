@@ -32,8 +32,8 @@ constexpr double largest = 1e9;
 
 StockPage::StockPage(QWidget* parent)
     : FunctionPage(u"stock"_s, captionText, parent), m_tree(new QTreeWidget(this)),
-      m_comparison(new QComboBox(this)), m_limit(new NumberField(u"库存"_s, this)), m_field(new QComboBox(this)),
-      m_text(new QLineEdit(this)), m_grid(new DataGrid(this))
+      m_comparison(new QComboBox(this)), m_limit(new NumberField(u"库存"_s, this)),
+      m_field(new QComboBox(this)), m_text(new QLineEdit(this)), m_grid(new DataGrid(this))
 {
     m_tree->setObjectName(u"TreeView2"_s);
     m_tree->setHeaderHidden(true);
@@ -58,9 +58,9 @@ StockPage::StockPage(QWidget* parent)
                         {u"fsize"_s, u"规格"_s, 50},
                         {u"fqty"_s, u"库存数量"_s, 70, {}, true},
                         {u"fsaleprice"_s, u"参考售价"_s, 70, u"0.00"_s},
-                        {u"fsalecount"_s, u"销售合计"_s, 90, {}, true},
+                        {u"fsalecount"_s, u"销售合计"_s, 90, u"0.00"_s, true},
                         {u"finprice"_s, u"参考进价"_s, 70, u"0.00"_s},
-                        {u"fincount"_s, u"成本合计"_s, 90, {}, true},
+                        {u"fincount"_s, u"成本合计"_s, 90, u"0.00"_s, true},
                         {u"fma"_s, u"条码"_s, 110},
                         {u"fdanwei"_s, u"单位"_s, 40},
                         {u"fpai"_s, u"品牌"_s, 70}});
@@ -113,8 +113,8 @@ void StockPage::search()
     if (!limit)
         return;
     guarded(this, [this, &limit] {
-        m_grid->setQuery(stock::currentStock(m_comparison->currentText(), *limit, m_field->currentText(),
-                                             m_text->text()));
+        m_grid->setQuery(
+            stock::currentStock(m_comparison->currentText(), *limit, m_field->currentText(), m_text->text()));
     });
 }
 
