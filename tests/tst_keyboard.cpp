@@ -60,6 +60,18 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(focus(), key, modifiers);
 }
 
+// Runs the action in the next modal dialog once it is up, active as a window manager makes a new
+// window; a dialog the action leaves open is closed, so a failed check ends the test instead of hanging it.
+void inDialog(const std::function<void(QWidget*)>& action)
+{
+    whenModal([action](QWidget* dialog) {
+        QApplication::setActiveWindow(dialog);
+        action(dialog);
+        if (dialog->isVisible())
+            dialog->close();
+    });
+}
+
 void scan(const QString& code)
 {
     type(code);
@@ -257,12 +269,12 @@ private Q_SLOTS:
         scan(u"A01"_s);
         // The line editor, left with its cancel button; then the cashier clicks into the date and
         // opens the member chooser with the mouse and closes it.
-        whenModal([](QWidget* dialog) { dialog->close(); });
+        inDialog([](QWidget* dialog) { dialog->close(); });
         press(Qt::Key_F7);
         c.dialogClosed();
         QCOMPARE(focusName(), u"Edit2"_s);
         clickAt(child<QWidget>(page, u"DateTimePicker1"_s));
-        whenModal([](QWidget* dialog) { dialog->close(); });
+        inDialog([](QWidget* dialog) { dialog->close(); });
         clickAt(child<QWidget>(page, u"SpeedButton29"_s));
         c.dialogClosed();
         QCOMPARE(focusName(), u"Edit2"_s);
@@ -293,7 +305,7 @@ private Q_SLOTS:
         FunctionPage* page = c.open(u"bsSkinButton5"_s, u"purchase"_s);
         QString codeText;
         int lines = 0;
-        whenModal([&](QWidget* dialog) {
+        inDialog([&](QWidget* dialog) {
             QCOMPARE(dialog->objectName(), u"TForm8"_s);
             QCOMPARE(focusName(), u"bsSkinEdit2"_s);
             scan(u"6901"_s);
@@ -313,7 +325,7 @@ private Q_SLOTS:
     {
         Counter c;
         FunctionPage* page = c.open(u"bsSkinButton1"_s, u"sale"_s);
-        whenModal([](QWidget* chooser) {
+        inDialog([](QWidget* chooser) {
             QCOMPARE(chooser->objectName(), u"TForm9"_s);
             QCOMPARE(focusName(), u"SearchText"_s);
             type(u"V01"_s);
@@ -325,7 +337,7 @@ private Q_SLOTS:
         clickAt(child<QWidget>(page, u"SpeedButton29"_s));
         c.dialogClosed();
         QCOMPARE(child<QLabel>(page, u"Label4"_s)->text(), u"张三"_s);
-        whenModal([](QWidget* chooser) {
+        inDialog([](QWidget* chooser) {
             QCOMPARE(chooser->objectName(), u"TForm6"_s);
             QCOMPARE(focusName(), u"Edit1"_s);
             type(u"A03"_s);
@@ -362,15 +374,13 @@ private Q_SLOTS:
         Counter c;
         auto* dialog = child<QDialog>(c.program.mainWindow(), editor);
         QVERIFY(dialog);
-        whenModal([&](QWidget*) {
+        inDialog([&](QWidget*) {
             for (int i = 0; i < typed.size(); ++i) {
                 if (i > 0)
                     press(Qt::Key_Tab);
                 type(typed.at(i));
             }
             press(Qt::Key_Return);
-            if (QWidget* still = QApplication::activeModalWidget())
-                still->close();
         });
         if (auto* category = qobject_cast<CategoryEditor*>(dialog))
             category->addCategories();
@@ -409,7 +419,7 @@ private Q_SLOTS:
     {
         Counter c;
         QString afterRefusal;
-        whenModal([&](QWidget* dialog) {
+        inDialog([&](QWidget* dialog) {
             QCOMPARE(dialog, c.program.mainWindow()->lockDialog());
             type(u"wrong"_s);
             press(Qt::Key_Return);
@@ -447,13 +457,16 @@ private Q_SLOTS:
         auto* editor = child<MemberEditor>(c.program.mainWindow(), u"TForm38"_s);
         QVERIFY(editor);
         QDate calendarAt;
-        whenModal([&](QWidget* dialog) {
+        inDialog([&](QWidget* dialog) {
             QCOMPARE(focusName(), u"MemberNumber"_s);
             type(u"V02"_s);
             press(Qt::Key_Tab);
             type(u"李四"_s);
             press(Qt::Key_Tab);
             press(Qt::Key_Down); // the level
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down); // the sex
             clickAt(child<QWidget>(dialog, u"MemberBirthday"_s));
             QCOMPARE(focusName(), u"MemberBirthday"_s);
             press(Qt::Key_Down, Qt::AltModifier);
