@@ -377,6 +377,35 @@ private Q_SLOTS:
         QCOMPARE(text::number(db::scalar(u"select fallmoney from t_sale"_s).toDouble()), due);
     }
 
+    // The change is paid out in cents and reads black on white, whatever the decimals of the amount due.
+    void changeIsShownInCents()
+    {
+        Fixture f;
+        db::exec(u"update t_item set fsaleprice=12.35 where fnumber='A01'"_s);
+        f.member();
+        f.scan(u"A01"_s);
+        whenModal([&](QWidget* dialog) {
+            child<NumberField>(dialog, u"bsSkinNumericEdit1"_s)->setText(u"1.55"_s);
+            click(dialog, u"bsSkinButton1"_s);
+        });
+        f.program.pressKey(Qt::Key_F7); // 16.271125 due
+        QString change;
+        bool readable = false;
+        whenModal([&](QWidget* dialog) {
+            QApplication::setActiveWindow(dialog);
+            // The tendered amount has the focus, selected: the cashier types over it.
+            QTest::keyClicks(QApplication::focusWidget(), u"50"_s);
+            auto* shown = child<NumberField>(dialog, u"bsSkinNumericEdit4"_s);
+            QTRY_COMPARE(shown->text(), u"33.73"_s);
+            change = shown->text();
+            readable = shown->isEnabled();
+            click(dialog, u"bsSkinButton2"_s);
+        });
+        f.program.pressKey(Qt::Key_F10);
+        QCOMPARE(change, u"33.73"_s);
+        QVERIFY(readable);
+    }
+
     // Documents are numbered by the second they start in; a number already posted is never handed out
     // again, on the sale page and on the return page.
     void newDocumentsNeverTakeANumberInUse()
