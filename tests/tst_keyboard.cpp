@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -67,8 +68,9 @@ void inDialog(const std::function<void(QWidget*)>& action)
     whenModal([action](QWidget* dialog) {
         QApplication::setActiveWindow(dialog);
         action(dialog);
-        if (dialog->isVisible())
-            dialog->close();
+        // done() ends even the lock window, which only its password closes.
+        if (auto* left = qobject_cast<QDialog*>(dialog); left && left->isVisible())
+            left->done(QDialog::Rejected);
     });
 }
 
@@ -241,6 +243,7 @@ private Q_SLOTS:
         // The cashier clicks the first line and deletes it with F8; the next scan still adds a line.
         clickRow(cart, 0);
         QCOMPARE(cart->currentRow(), 0);
+        QCOMPARE(focusName(), u"Edit2"_s);
         press(Qt::Key_F8);
         QCOMPARE(c.itemsIn(u"t_temp_sale"_s), (QStringList{u"A02"_s, u"A03"_s}));
         QCOMPARE(focusName(), u"Edit2"_s);
