@@ -396,7 +396,9 @@ private Q_SLOTS:
             // The tendered amount has the focus, selected: the cashier types over it.
             QTest::keyClicks(QApplication::focusWidget(), u"50"_s);
             auto* shown = child<NumberField>(dialog, u"bsSkinNumericEdit4"_s);
-            QTest::qWaitFor([shown] { return shown->text() == u"33.73"_s; });
+            // The change follows the typing at once or on the dialog's next tick.
+            if (!QTest::qWaitFor([shown] { return shown->text() == u"33.73"_s; }))
+                qWarning("the change never showed 33.73");
             change = shown->text();
             readable = shown->isEnabled();
             click(dialog, u"bsSkinButton2"_s);
