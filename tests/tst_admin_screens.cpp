@@ -104,7 +104,11 @@ private Q_SLOTS:
         silent.answerWith({});
         child<QComboBox>(page, u"CardPort"_s)->setCurrentText(silent.path);
         QString waitText;
+        QByteArray request;
         whenModal([&](QWidget* box) {
+            // The reader has the request before the operator gives up on it.
+            silent.worker.join();
+            request = silent.request;
             QCOMPARE(box->objectName(), u"WaitBox"_s);
             waitText = static_cast<QProgressDialog*>(box)->labelText();
             auto* cancel = box->findChild<QPushButton*>();
@@ -115,8 +119,7 @@ private Q_SLOTS:
         QTest::mouseClick(readTest, Qt::LeftButton, {}, readTest->rect().center());
         QCOMPARE(waitText, u"正在读卡，请刷卡……"_s);
         QCOMPARE(a.program.log().texts(), QStringList());
-        silent.worker.join();
-        QCOMPARE(silent.request, readerFrame("R2"));
+        QCOMPARE(request, readerFrame("R2"));
 
         // A reader that answers: the result comes back as before.
         FakeReader answering;
