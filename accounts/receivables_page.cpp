@@ -40,7 +40,7 @@ ReceivablesPage::ReceivablesPage(QWidget* parent)
                         {u"ftypename"_s, u"会员类别"_s, 80},
                         {u"fsdate"_s, u"应收日期"_s, 90},
                         {u"fyingamt"_s, u"应收金额"_s, 90, u"0.00"_s, true},
-                        {u"fyiamt"_s, u"已收金额"_s, 90, {}, true},
+                        {u"fyiamt"_s, u"已收金额"_s, 90, u"0.00"_s, true},
                         {u"fyuamt"_s, u"应收余额"_s, 90, u"0.00"_s, true},
                         {u"fhdate"_s, u"最近收款日期"_s, 100}});
 

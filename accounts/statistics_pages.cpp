@@ -38,18 +38,19 @@ std::optional<statistics::DateRange> rangeOf(const std::optional<std::pair<QDate
     return statistics::DateRange{dates->first, dates->second};
 }
 
-// Narrow enough that the goods grid with its five figures fits a window of 1024 × 768.
+// Wide enough that an item number, a name and a thirteen-digit barcode show whole; on a screen of
+// 1024 × 768 the list scrolls sideways rather than cut its cells.
 QList<GridColumn> itemColumns()
 {
-    return {{u"fitemnumber"_s, u"商品编号"_s, 68},
-            {u"fitemname"_s, u"商品名称"_s, 72},
-            {u"ftypename"_s, u"类别"_s, 52},
-            {u"fkuanhao"_s, u"型号"_s, 38},
-            {u"fcolor"_s, u"颜色"_s, 38},
-            {u"fma"_s, u"条码"_s, 80},
-            {u"fdanwei"_s, u"单位"_s, 36},
-            {u"fsize"_s, u"规格"_s, 36},
-            {u"fpai"_s, u"品牌"_s, 42}};
+    return {{u"fitemnumber"_s, u"商品编号"_s, 80},
+            {u"fitemname"_s, u"商品名称"_s, 150},
+            {u"ftypename"_s, u"类别"_s, 60},
+            {u"fkuanhao"_s, u"型号"_s, 60},
+            {u"fcolor"_s, u"颜色"_s, 45},
+            {u"fma"_s, u"条码"_s, 110},
+            {u"fdanwei"_s, u"单位"_s, 40},
+            {u"fsize"_s, u"规格"_s, 60},
+            {u"fpai"_s, u"品牌"_s, 60}};
 }
 
 // Quantity, amount, cost and profit: the figures every day, month and year grid ends with.
@@ -124,11 +125,11 @@ FunctionPage* makeGoodsSalesPage(QWidget* parent)
         u"statsales"_s, {title, title, title},
         {u"DBGridEh14"_s, u"DateTimePicker12"_s, u"DateTimePicker13"_s, u"SpeedButton73"_s,
          u"SpeedButton102"_s, u"SpeedButton74"_s, u"SpeedButton72"_s},
-        itemColumns() + QList<GridColumn>{{u"fqty"_s, u"库存数量"_s, 58, {}, true},
-                                          {u"fsaleqty"_s, u"销售数量"_s, 58, {}, true},
-                                          {u"fsaleamt"_s, u"销售金额"_s, 66, money, true},
-                                          {u"finamt"_s, u"成本金额"_s, 66, money, true},
-                                          {u"flirun"_s, u"毛利润"_s, 66, money, true}},
+        itemColumns() + QList<GridColumn>{{u"fqty"_s, u"库存数量"_s, 65, {}, true},
+                                          {u"fsaleqty"_s, u"销售数量"_s, 65, {}, true},
+                                          {u"fsaleamt"_s, u"销售金额"_s, 85, money, true},
+                                          {u"finamt"_s, u"成本金额"_s, 85, money, true},
+                                          {u"flirun"_s, u"毛利润"_s, 85, money, true}},
         [](const auto& dates) { return statistics::goodsSales(rangeOf(dates)); }, parent);
 }
 

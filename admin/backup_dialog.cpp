@@ -3,13 +3,13 @@
 #include "admin/backup.h"
 #include "session/store_settings.h"
 #include "widgets/controls.h"
+#include "widgets/file_dialog.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,14 +111,14 @@ void BackupDialog::openRestore()
 
 void BackupDialog::chooseFolder()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, chooseFolderTitle, m_folder->text());
+    const QString chosen = ::chooseFolder(this, chooseFolderTitle, m_folder->text());
     if (!chosen.isEmpty())
         m_folder->setText(QDir::toNativeSeparators(chosen));
 }
 
 void BackupDialog::chooseFile()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, chooseFileTitle, m_folder->text(), fileFilter);
+    const QString chosen = chooseFileToOpen(this, chooseFileTitle, m_folder->text(), fileFilter);
     if (!chosen.isEmpty())
         m_file->setText(QDir::toNativeSeparators(chosen));
 }

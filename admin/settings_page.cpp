@@ -5,6 +5,7 @@
 #include "devices/pole_display.h"
 #include "devices/port_writer.h"
 #include "widgets/controls.h"
+#include "widgets/file_dialog.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 #include "widgets/number_field.h"
@@ -12,7 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ const QString spendingBefore = u"会员每消费"_s;
 const QString spendingAfter = u"元积1分"_s;
 const QString upgradeText = u"启用会员等级自动升级"_s;
 const QString birthdayText = u"启用客户生日自动提醒功能"_s;
-const QString soundText = u"设置提醒音效(&S)"_s;
+const QString soundText = u"设置提醒音效(&Y)"_s;
 const QString titleLabel = u"打印时小票标题："_s;
 const QString footerLabel = u"打印时小票结尾："_s;
 const QString printerGroup = u"小票打印机设置："_s;
@@ -288,7 +289,7 @@ void SettingsPage::fill()
 void SettingsPage::chooseBackupFolder()
 {
     QLineEdit* folder = m_texts.value(u"fbakuppath"_s);
-    const QString chosen = QFileDialog::getExistingDirectory(this, chooseFolderTitle, folder->text());
+    const QString chosen = chooseFolder(this, chooseFolderTitle, folder->text());
     if (!chosen.isEmpty())
         folder->setText(QDir::toNativeSeparators(chosen));
 }

@@ -60,10 +60,13 @@ void LockDialog::tryUnlock()
         messages::failure(this, error.message());
         return;
     }
-    if (unlocked)
+    if (unlocked) {
         accept();
-    else
-        messages::info(this, login::unlockRefusedText);
+        return;
+    }
+    messages::info(this, login::unlockRefusedText);
+    // The next try starts afresh rather than after the refused characters.
+    m_password->clear();
 }
 
 void LockDialog::reject()

@@ -3,10 +3,10 @@
 #include "admin/settings_page.h"
 #include "app/about_box.h"
 #include "app/function_pages.h"
+#include "app/help_window.h"
 #include "app/lock_dialog.h"
 #include "app/navigation.h"
 #include "app/password_dialog.h"
-#include "app/program_folders.h"
 #include "db/text_format.h"
 #include "devices/card_reader.h"
 #include "members/birthday_dialog.h"
@@ -17,6 +17,7 @@
 #include "widgets/function_page.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/wait_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,7 +65,7 @@ template <typename F> void busy(F&& f)
 
 MainWindow::MainWindow(const QString& programDir, QWidget* parent)
     : QMainWindow(parent), m_programDir(programDir), m_lock(new LockDialog(this)),
-      m_password(new PasswordDialog(this)), m_about(new AboutBox(this)),
+      m_password(new PasswordDialog(this)), m_about(new AboutBox(this)), m_help(new HelpWindow(this)),
       m_birthdays(new BirthdayReminder(programDir, this))
 {
     setObjectName(u"TForm2"_s);
@@ -325,22 +326,28 @@ void MainWindow::wireSettings(SettingsPage* settings)
         sound->stopSound();
         settings->setPendingSoundFile(sound->choose(settings->pendingSoundFile()));
     });
-    connect(settings, &SettingsPage::cardReadTestRequested, this, [settings] {
-        guarded(settings, [&] {
-            devices::CardReader reader;
-            messages::info(settings, devices::testCardRead(reader, settings->cardPort(),
-                                                           settings->cardSpeed(), settings->cardTrack())
-                                         .message);
-        });
+    // The reader may take its whole timeout to answer, and a read waits for a card to be swiped.
+    const auto test = [settings](const QString& waiting, auto call) {
+        const std::optional<Outcome> outcome =
+            waitFor(settings, waiting, [&](const std::atomic_bool& cancelled) {
+                devices::CardReader reader;
+                reader.setCancelFlag(&cancelled);
+                return call(reader);
+            });
+        if (outcome)
+            messages::info(settings, outcome->message);
+    };
+    connect(settings, &SettingsPage::cardReadTestRequested, this, [settings, test] {
+        test(devices::readingCardText,
+             [port = settings->cardPort(), speed = settings->cardSpeed(), track = settings->cardTrack()](
+                 devices::CardReader& reader) { return devices::testCardRead(reader, port, speed, track); });
     });
-    connect(settings, &SettingsPage::cardWriteTestRequested, this, [settings] {
-        guarded(settings, [&] {
-            devices::CardReader reader;
-            messages::info(settings,
-                           devices::testCardWrite(reader, settings->cardPort(), settings->cardSpeed(),
-                                                  settings->cardTrack(), settings->cardWriteContent())
-                               .message);
-        });
+    connect(settings, &SettingsPage::cardWriteTestRequested, this, [settings, test] {
+        test(devices::writingCardText,
+             [port = settings->cardPort(), speed = settings->cardSpeed(), track = settings->cardTrack(),
+              content = settings->cardWriteContent()](devices::CardReader& reader) {
+                 return devices::testCardWrite(reader, port, speed, track, content);
+             });
     });
 }
 
@@ -404,18 +411,24 @@ void MainWindow::runAction(const QString& action)
         confirmExit();
     else if (action == u"about"_s)
         busy([this] { m_about->open(); });
+    else if (action == u"help"_s)
+        showHelp();
     else
         openLocal(action);
+}
+
+void MainWindow::showHelp()
+{
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void MainWindow::openLocal(const QString& what)
 {
     busy([&] {
         QApplication::beep();
-        if (what == u"help"_s) {
-            QDesktopServices::openUrl(
-                QUrl::fromLocalFile(programfolders::helpFile(QCoreApplication::applicationDirPath())));
-        } else if (what == u"web"_s) {
+        if (what == u"web"_s) {
             QDesktopServices::openUrl(QUrl(maker::web));
         } else if (what == u"mail"_s) {
             QUrl mail(u"mailto:"_s + maker::mail);

@@ -4,6 +4,7 @@
 #include <QMap>
 
 class AboutBox;
+class HelpWindow;
 class BirthdayReminder;
 class FunctionPage;
 class LockDialog;
@@ -44,6 +45,7 @@ public:
     LockDialog* lockDialog() const { return m_lock; }
     PasswordDialog* passwordDialog() const { return m_password; }
     AboutBox* aboutBox() const { return m_about; }
+    HelpWindow* helpWindow() const { return m_help; }
     BirthdayReminder* birthdayReminder() const { return m_birthdays; }
 
 Q_SIGNALS:
@@ -63,6 +65,7 @@ private:
     QWidget* buildOverview();
     void toggleTray();
     void confirmExit();
+    void showHelp();
     void openLocal(const QString& what);
 
     QString m_programDir;
@@ -84,5 +87,6 @@ private:
     LockDialog* m_lock;
     PasswordDialog* m_password;
     AboutBox* m_about;
+    HelpWindow* m_help;
     BirthdayReminder* m_birthdays;
 };

@@ -106,7 +106,7 @@ const QList<Menu>& menus()
          {{u"会员资料（&L)"_s, members},
           {u"礼品赠送(&P)"_s, members, u"bsSkinButton9"_s},
           {u"会员充值(&C)"_s, members, u"bsSkinButton31"_s}}},
-        {u"收支管理(&S)"_s, {{u"收支管理(&C)"_s, accounts}}},
+        {u"收支管理(&C)"_s, {{u"收支管理(&C)"_s, accounts}}},
         {u"统计查询(&T)"_s,
          {{u"会员消费统计(&H)"_s, stats},
           {u"商品销售统计(&S)"_s, stats, u"bsSkinButton12"_s},

@@ -12,8 +12,6 @@ namespace programfolders {
 
 namespace {
 
-const QString helpName = u"help.html"_s;
-
 QString sharedFolder(const QString& executableFolder)
 {
     return QDir::cleanPath(QDir(executableFolder).filePath(QLatin1StringView(program::sharedFromExecutable)));
@@ -29,14 +27,6 @@ QString shopFolder(const QString& executableFolder)
     if (!installed && QFileInfo(executableFolder).isWritable())
         return executableFolder;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(u"cqstore"_s);
-}
-
-QString helpFile(const QString& executableFolder)
-{
-    const QString beside = QDir(executableFolder).filePath(helpName);
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QDir(sharedFolder(executableFolder)).filePath(helpName);
 }
 
 } // namespace programfolders

@@ -2,8 +2,7 @@
 
 #include <QString>
 
-// Where a copy of the program keeps the shop's files (data/cqdata.db, wav/, loginname.txt) and finds the
-// files it came with (the help).
+// Where a copy of the program keeps the shop's files (data/cqdata.db, wav/, loginname.txt).
 namespace programfolders {
 
 // The shop's folder for the executable in executableFolder. A portable copy, and the build folder, keep
@@ -11,8 +10,5 @@ namespace programfolders {
 // folder the user may not write, keeps it in the user's data folder: $XDG_DATA_HOME/cqstore, by default
 // ~/.local/share/cqstore.
 QString shopFolder(const QString& executableFolder);
-
-// The help file: beside the executable, or among the files installed with it.
-QString helpFile(const QString& executableFolder);
 
 } // namespace programfolders

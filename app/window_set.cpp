@@ -16,7 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <QIcon>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
@@ -122,6 +125,36 @@ void WindowSet::changeOperator()
 }
 
 namespace {
+// Qt's texts that Qt's own Chinese catalogue lacks (it trails the texts of newer Qt versions), from a
+// small catalogue shipped in the program's resources: {"context": {"source text": "translation"}}.
+class OwnCatalogue : public QTranslator
+{
+public:
+    explicit OwnCatalogue(const QString& path) : QTranslator(qApp)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QJsonObject contexts = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto context = contexts.begin(); context != contexts.end(); ++context) {
+            const QJsonObject texts = context.value().toObject();
+            for (auto t = texts.begin(); t != texts.end(); ++t)
+                m_texts.insert(key(context.key(), t.key()), t.value().toString());
+        }
+    }
+
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        return m_texts.value(key(QString::fromUtf8(context), QString::fromUtf8(sourceText)));
+    }
+    bool isEmpty() const override { return m_texts.isEmpty(); }
+
+private:
+    static QString key(const QString& context, const QString& source) { return context + u'\n' + source; }
+
+    QHash<QString, QString> m_texts;
+};
+
 // Qt's own texts (message box buttons, file dialogs, the print preview, calendars) in Chinese, whatever
 // language the machine runs in. Installed once, as tests start the program many times in one process.
 void speakChinese()
@@ -132,6 +165,8 @@ void speakChinese()
     installed = true;
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     QLocale::setDefault(chinese);
+    // Installed first, so it is asked only for what Qt's catalogue does not know.
+    QCoreApplication::installTranslator(new OwnCatalogue(u":/qt_extra_zh_CN.json"_s));
     auto* translator = new QTranslator(qApp);
     if (translator->load(chinese, u"qt"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
@@ -142,9 +177,10 @@ void speakChinese()
 
 void applyLook()
 {
-    speakChinese();
-    // The style sheet lives in the screens library's resources, which a static library must load.
+    // The style sheet and the catalogue live in the screens library's resources, which a static library
+    // must load.
     Q_INIT_RESOURCE(resources);
+    speakChinese();
     QApplication::setApplicationName(navigation::title);
     // Every window and the tray take the program's own icon.
     QApplication::setWindowIcon(QIcon(u":/cqstore.svg"_s));

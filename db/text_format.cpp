@@ -1,5 +1,6 @@
 #include "db/text_format.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -110,6 +111,24 @@ QString halfWidth(const QString& typed)
             c = QLatin1Char(' ');
     }
     return out;
+}
+
+bool parseDate(const QString& typed, QDate* date)
+{
+    static const QRegularExpression separated(u"^([0-9]{4})[-/.]([0-9]{1,2})[-/.]([0-9]{1,2})$"_s);
+    static const QRegularExpression joined(u"^([0-9]{4})([0-9]{2})([0-9]{2})$"_s);
+    const QString plain = halfWidth(typed).trimmed();
+    QRegularExpressionMatch match = separated.match(plain);
+    if (!match.hasMatch())
+        match = joined.match(plain);
+    if (!match.hasMatch())
+        return false;
+    const QDate parsed(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!parsed.isValid())
+        return false;
+    if (date)
+        *date = parsed;
+    return true;
 }
 
 bool parseNumber(const QString& typed, double* value)

@@ -34,5 +34,8 @@ QString halfWidth(const QString& typed);
 // A typed number: trimmed text, "." as separator, full-width digits, point and minus read as ASCII.
 // Returns false for anything that is not a finite number.
 bool parseNumber(const QString& typed, double* value);
+// A typed date: year, month and day as 1985-12-12, 1985/12/12, 1985.12.12 or 19851212, full-width
+// digits read as ASCII. Returns false for anything that is not a date of the calendar.
+bool parseDate(const QString& typed, QDate* date);
 
 } // namespace text

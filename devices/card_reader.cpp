@@ -25,6 +25,9 @@ constexpr char stx = 0x02;
 constexpr char etx = 0x03;
 constexpr qsizetype trackCapacity = std::tuple_size_v<CardBuffer> - 1;
 
+// A wait for the reader is cut into slices so that a cancel is seen at once.
+constexpr int waitSlice = 50;
+
 Outcome failed(int code)
 {
     return Outcome::refused(errorPrefix + QString::number(code));
@@ -38,6 +41,13 @@ std::optional<int> trackOf(const QString& text)
         return std::nullopt;
     return track;
 }
+
+// The port belongs to the thread that opened it, so the call that opened it closes it as well.
+struct ClosedAfter
+{
+    CardReader& reader;
+    ~ClosedAfter() { reader.close(); }
+};
 
 } // namespace
 
@@ -68,6 +78,11 @@ QString cardReaderParameters(const QString& port, const QString& baudRate)
 
 CardReader::CardReader() = default;
 CardReader::~CardReader() = default;
+
+void CardReader::close()
+{
+    m_port.reset();
+}
 
 int CardReader::open(const QString& parameters)
 {
@@ -130,16 +145,29 @@ int CardReader::request(const QByteArray& body, QByteArray* data)
     QDeadlineTimer deadline(m_timeout);
     if (m_port->write(frame) != frame.size())
         return cardSendFailed;
-    while (m_port->bytesToWrite() > 0)
-        if (!m_port->waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
-            return deadline.hasExpired() ? cardTimeout : cardSendFailed;
+    const auto slice = [&deadline] {
+        return static_cast<int>(std::min<qint64>(deadline.remainingTime(), waitSlice));
+    };
+    while (m_port->bytesToWrite() > 0) {
+        if (cancelled())
+            return cardCancelled;
+        if (deadline.hasExpired())
+            return cardTimeout;
+        if (!m_port->waitForBytesWritten(slice()) && m_port->error() != QSerialPort::TimeoutError)
+            return cardSendFailed;
+    }
 
     // The answer's data may hold any byte but ETX, a zero character included.
     QByteArray answer;
     while (!answer.contains(etx)) {
-        if (deadline.hasExpired() || !m_port->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        if (cancelled())
+            return cardCancelled;
+        if (deadline.hasExpired())
             return cardTimeout;
-        answer += m_port->readAll();
+        if (m_port->waitForReadyRead(slice()))
+            answer += m_port->readAll();
+        else if (m_port->error() != QSerialPort::TimeoutError)
+            return cardTimeout;
     }
     answer.truncate(answer.indexOf(etx));
     const qsizetype start = answer.indexOf(stx);
@@ -181,6 +209,7 @@ int CardReader::writeTrack(const CardBuffer& buffer, int track)
 
 Outcome testCardRead(CardReader& reader, const QString& port, const QString& baudRate, const QString& track)
 {
+    const ClosedAfter closing{reader};
     const int opened = reader.open(cardReaderParameters(port, baudRate));
     if (opened != cardOk)
         return failed(opened);
@@ -196,6 +225,7 @@ Outcome testCardWrite(CardReader& reader, const QString& port, const QString& ba
 {
     if (content.trimmed().isEmpty())
         return Outcome::refused(needContentText);
+    const ClosedAfter closing{reader};
     const int opened = reader.open(cardReaderParameters(port, baudRate));
     if (opened != cardOk)
         return failed(opened);
@@ -209,6 +239,7 @@ Outcome testCardWrite(CardReader& reader, const QString& port, const QString& ba
 Outcome writeMemberCard(CardReader& reader, const QString& cardNumber)
 {
     const StoreSettings& settings = StoreSettings::current();
+    const ClosedAfter closing{reader};
     const int opened = reader.open(cardReaderParameters(settings.fcardcom, settings.fcardbo));
     if (opened != cardOk)
         return failed(opened);

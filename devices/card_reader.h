@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 class QSerialPort;
@@ -46,6 +47,7 @@ enum CardReaderCode : int
     cardTimeout = -5,       // no complete answer within the timeout
     cardBadAnswer = -6,     // the answer does not follow the protocol
     cardSendFailed = -7,    // the request could not be sent
+    cardCancelled = -8,     // the operator stopped the wait
     cardReaderStatus = 10,  // plus the reader's refusal digit
 };
 
@@ -66,19 +68,32 @@ public:
     // How long an answer may take, in milliseconds (a read waits for the card to be swiped).
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
     int timeout() const { return m_timeout; }
+    // While the flag is set, a wait for the reader ends at once with cardCancelled. The reader may then
+    // be used from a thread of its own, with the flag set from the window's.
+    void setCancelFlag(const std::atomic_bool* cancelled) { m_cancelled = cancelled; }
 
     // Opens (or reopens) the port; the reader stays open until the next open or the end.
     int open(const QString& parameters);
     // buffer is zeroed first; on success it holds the track's data, zero-terminated.
     int readTrack(CardBuffer& buffer, int track);
     int writeTrack(const CardBuffer& buffer, int track);
+    void close();
 
 private:
     int request(const QByteArray& body, QByteArray* data);
+    bool cancelled() const { return m_cancelled && m_cancelled->load(); }
 
     std::unique_ptr<QSerialPort> m_port;
     int m_timeout = 5000;
+    const std::atomic_bool* m_cancelled = nullptr;
 };
+
+// What a screen shows while it waits on the reader.
+inline const QString readingCardText = QStringLiteral("正在读卡，请刷卡……");
+inline const QString writingCardText = QStringLiteral("正在写卡，请将卡放在读写器上……");
+
+// The three calls below open the port, talk to the reader and close the port again, all in the thread
+// that calls them.
 
 // "读卡测试" of the settings page with the port, speed and track shown there. Done with "返回数据：" and
 // the card's text, or refused with "错误返回值：" and the code.

@@ -32,12 +32,9 @@ CategoryEditor::CategoryEditor(QWidget* parent) : QDialog(parent), m_name(new QL
     auto* group = new QGroupBox(groupText, this);
     auto* form = new QFormLayout(group);
     form->addRow(nameLabel, m_name);
-    auto* save = new QPushButton(saveText, this);
-    save->setObjectName(u"SaveButton"_s);
-    save->setAutoDefault(false);
-    auto* close = new QPushButton(closeText, this);
-    close->setObjectName(u"CloseButton"_s);
-    close->setAutoDefault(false);
+    QPushButton* save = makeDialogButton(this, saveText, u"SaveButton"_s);
+    save->setDefault(true);
+    QPushButton* close = makeDialogButton(this, closeText, u"CloseButton"_s);
     QHBoxLayout* buttons = makeButtonRow({save, close});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

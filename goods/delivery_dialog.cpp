@@ -7,6 +7,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
+#include "widgets/scan_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -43,7 +44,7 @@ const QString chooserMode = u"jinhuo"_s;
 DeliveryDialog::DeliveryDialog(QWidget* parent)
     : QDialog(parent), m_batch(new QLineEdit(this)), m_supplier(new QComboBox(this)),
       m_date(makeDateField(this, u"bsSkinDateEdit1"_s)), m_memo(new QPlainTextEdit(this)),
-      m_code(new QLineEdit(this)), m_lines(new DataGrid(this)), m_chooser(new ItemChooser(this)),
+      m_code(new ScanField(this)), m_lines(new DataGrid(this)), m_chooser(new ItemChooser(this)),
       m_lineEditor(new DeliveryLineEditor(this))
 {
     setObjectName(u"TForm8"_s);
@@ -58,8 +59,8 @@ DeliveryDialog::DeliveryDialog(QWidget* parent)
     m_lines->setColumns({{u"fitemnumber"_s, u"商品编号"_s, 110},
                          {u"fitemname"_s, u"名称"_s, 200},
                          {u"fitemqty"_s, u"数量"_s, 80, {}, true},
-                         {u"fitemprice"_s, u"进价"_s, 80},
-                         {u"fitemamt"_s, u"成本"_s, 90, {}, true}});
+                         {u"fitemprice"_s, u"进价"_s, 80, u"0.00"_s},
+                         {u"fitemamt"_s, u"成本"_s, 90, u"0.00"_s, true}});
 
     auto* autoBatch = makeDialogButton(this, autoText, u"bsSkinButton2"_s);
     auto* add = makeDialogButton(this, addText, u"bsSkinButton1"_s);
@@ -105,7 +106,7 @@ DeliveryDialog::DeliveryDialog(QWidget* parent)
 
     connect(autoBatch, &QPushButton::clicked, this,
             [this] { m_batch->setText(purchasing::batchNumber(QDateTime::currentDateTime())); });
-    connect(m_code, &QLineEdit::returnPressed, this, &DeliveryDialog::addByCode);
+    connect(m_code, &ScanField::scanned, this, &DeliveryDialog::addByCode);
     connect(add, &QPushButton::clicked, this, &DeliveryDialog::chooseItem);
     connect(remove, &QPushButton::clicked, this, &DeliveryDialog::deleteLine);
     connect(edit, &QPushButton::clicked, this, &DeliveryDialog::editLine);

@@ -9,6 +9,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
+class ScanField;
 
 // "进货单录入": one delivery being entered. Its lines live in the work table until "确定" saves them;
 // "取消" and closing the window throw them away.
@@ -35,7 +36,7 @@ private:
     QComboBox* m_supplier;
     QDateEdit* m_date;
     QPlainTextEdit* m_memo;
-    QLineEdit* m_code;
+    ScanField* m_code;
     DataGrid* m_lines;
     ItemChooser* m_chooser;
     DeliveryLineEditor* m_lineEditor;

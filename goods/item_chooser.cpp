@@ -72,6 +72,7 @@ ItemChooser::ItemChooser(QWidget* parent)
 
     connect(find, &QPushButton::clicked, this, &ItemChooser::search);
     connect(m_text, &SearchField::returnPressed, this, &ItemChooser::search);
+    m_grid->enterByDownFrom(m_text);
     connect(add, &QPushButton::clicked, this, [] {
         if (addItemAction())
             addItemAction()();
@@ -92,6 +93,9 @@ void ItemChooser::choose(const QString& mode, Handler handler)
     m_mode->setText(mode);
     m_handler = std::move(handler);
     search();
+    // Typing starts a new search: Enter runs it, Down steps into the list, Enter there chooses.
+    m_text->setFocus();
+    m_text->selectAll();
     exec();
     m_handler = {};
 }

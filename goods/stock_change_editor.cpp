@@ -6,6 +6,7 @@
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 #include "widgets/number_field.h"
+#include "widgets/scan_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,7 +37,7 @@ constexpr double largest = 1e9;
 } // namespace
 
 StockChangeEditor::StockChangeEditor(QWidget* parent)
-    : QDialog(parent), m_code(new QLineEdit(this)), m_name(new QLineEdit(this)),
+    : QDialog(parent), m_code(new ScanField(this)), m_name(new QLineEdit(this)),
       m_direction(new QComboBox(this)), m_reason(new QComboBox(this)),
       m_qty(new NumberField(u"变动数量"_s, this)), m_date(makeDateField(this, u"bsSkinDBDateEdit1"_s)),
       m_chooser(new ItemChooser(this))
@@ -64,9 +65,9 @@ StockChangeEditor::StockChangeEditor(QWidget* parent)
 
     auto* group = new QGroupBox(groupText, this);
     auto* form = new QGridLayout(group);
-    const std::pair<QString, QWidget*> rows[] = {{codeLabel, m_code},     {nameLabel, m_name},
-                                                 {directionLabel, m_direction}, {reasonLabel, m_reason},
-                                                 {qtyLabel, m_qty},       {dateLabel, m_date}};
+    const std::pair<QString, QWidget*> rows[] = {
+        {codeLabel, m_code},     {nameLabel, m_name}, {directionLabel, m_direction},
+        {reasonLabel, m_reason}, {qtyLabel, m_qty},   {dateLabel, m_date}};
     int r = 0;
     for (const auto& [text, widget] : rows) {
         auto* label = new QLabel(text, group);
@@ -85,7 +86,7 @@ StockChangeEditor::StockChangeEditor(QWidget* parent)
     layout->addWidget(group);
     layout->addLayout(buttons.row);
 
-    connect(m_code, &QLineEdit::returnPressed, this, &StockChangeEditor::lookUp);
+    connect(m_code, &ScanField::scanned, this, &StockChangeEditor::lookUp);
     connect(choose, &QPushButton::clicked, this, &StockChangeEditor::chooseItem);
     connect(buttons.ok, &QPushButton::clicked, this, &StockChangeEditor::save);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -135,8 +136,8 @@ void StockChangeEditor::chooseItem()
 
 void StockChangeEditor::save()
 {
-    stock::Adjustment adjustment{m_itemId, m_name->text(), m_direction->currentText(), m_reason->currentText(),
-                                 0, m_date->date()};
+    stock::Adjustment adjustment{
+        m_itemId, m_name->text(), m_direction->currentText(), m_reason->currentText(), 0, m_date->date()};
     // The quantity is read only when the earlier checks pass, so the messages keep their order.
     if (!adjustment.itemName.isEmpty() && !adjustment.direction.trimmed().isEmpty() &&
         !adjustment.reason.trimmed().isEmpty()) {

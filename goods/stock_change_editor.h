@@ -7,6 +7,7 @@ class NumberField;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class ScanField;
 
 // "库存变动录入": one stock adjustment after another; the screen stays open after each save.
 class StockChangeEditor : public QDialog
@@ -25,7 +26,7 @@ private:
     void save();
 
     qint64 m_itemId = 0;
-    QLineEdit* m_code;
+    ScanField* m_code;
     QLineEdit* m_name;
     QComboBox* m_direction;
     QComboBox* m_reason;

@@ -59,9 +59,9 @@ StockPage::StockPage(QWidget* parent)
                         {u"fsize"_s, u"规格"_s, 50},
                         {u"fqty"_s, u"库存数量"_s, 70, {}, true},
                         {u"fsaleprice"_s, u"参考售价"_s, 70, u"0.00"_s},
-                        {u"fsalecount"_s, u"销售合计"_s, 90, {}, true},
+                        {u"fsalecount"_s, u"销售合计"_s, 90, u"0.00"_s, true},
                         {u"finprice"_s, u"参考进价"_s, 70, u"0.00"_s},
-                        {u"fincount"_s, u"成本合计"_s, 90, {}, true},
+                        {u"fincount"_s, u"成本合计"_s, 90, u"0.00"_s, true},
                         {u"fma"_s, u"条码"_s, 110},
                         {u"fdanwei"_s, u"单位"_s, 40},
                         {u"fpai"_s, u"品牌"_s, 70}});

@@ -89,5 +89,12 @@ void BirthdayReminder::arm(const StoreSettings& settings)
 void BirthdayReminder::fire()
 {
     m_timer->stop();
+    // A reminder over a window left in the tray would hold that window down unseen: the window comes up
+    // with it.
+    if (QWidget* window = m_dialog->parentWidget(); window && window->isMinimized()) {
+        window->showMaximized();
+        window->raise();
+        window->activateWindow();
+    }
     m_dialog->remind(QDate::currentDate(), m_soundPath);
 }

@@ -5,13 +5,12 @@
 #include "widgets/controls.h"
 #include "widgets/guard.h"
 #include "widgets/messages.h"
-#include "widgets/text_limits.h"
+#include "widgets/scan_field.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,14 +27,12 @@ const QString closeText = u"关闭"_s;
 } // namespace
 
 CardChangeDialog::CardChangeDialog(MemberChooser* chooser, QWidget* parent)
-    : QDialog(parent), m_chooser(chooser), m_oldCard(new QLineEdit(this)), m_newCard(new QLineEdit(this))
+    : QDialog(parent), m_chooser(chooser), m_oldCard(new ScanField(this)), m_newCard(new ScanField(this))
 {
     setObjectName(u"TForm13"_s);
     setWindowTitle(titleText);
     m_oldCard->setObjectName(u"OldCard"_s);
-    m_oldCard->setMaxLength(limits::code);
     m_newCard->setObjectName(u"NewCard"_s);
-    m_newCard->setMaxLength(limits::code);
     m_oldCard->setMinimumWidth(200);
 
     auto* choose = new QToolButton(this);
@@ -51,12 +48,11 @@ CardChangeDialog::CardChangeDialog(MemberChooser* chooser, QWidget* parent)
     grid->addWidget(new QLabel(newLabel, group), 1, 0, Qt::AlignRight);
     grid->addWidget(m_newCard, 1, 1);
 
-    auto* ok = new QPushButton(okText, this);
-    ok->setObjectName(u"OkButton"_s);
-    ok->setAutoDefault(false);
-    auto* close = new QPushButton(closeText, this);
-    close->setObjectName(u"CloseButton"_s);
-    close->setAutoDefault(false);
+    QPushButton* ok = makeDialogButton(this, okText, u"OkButton"_s);
+    QPushButton* close = makeDialogButton(this, closeText, u"CloseButton"_s);
+    // A card read into the old card's field moves on to the new card's; Enter there changes the card.
+    connect(m_oldCard, &ScanField::scanned, m_newCard, &ScanField::readyForScan);
+    connect(m_newCard, &ScanField::scanned, this, &CardChangeDialog::confirm);
     connect(ok, &QPushButton::clicked, this, &CardChangeDialog::confirm);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 

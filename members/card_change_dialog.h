@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class MemberChooser;
-class QLineEdit;
+class ScanField;
 
 // Moves a member to a new card number.
 class CardChangeDialog : public QDialog
@@ -23,6 +23,6 @@ Q_SIGNALS:
 
 private:
     MemberChooser* m_chooser;
-    QLineEdit* m_oldCard;
-    QLineEdit* m_newCard;
+    ScanField* m_oldCard;
+    ScanField* m_newCard;
 };

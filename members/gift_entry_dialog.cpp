@@ -11,6 +11,7 @@
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 #include "widgets/number_field.h"
+#include "widgets/scan_field.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -18,7 +19,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,10 +49,10 @@ const QString giftMode = u"zengsong"_s;
 
 GiftEntryDialog::GiftEntryDialog(MemberChooser* memberChooser, QWidget* parent)
     : QDialog(parent), m_memberChooser(memberChooser), m_itemChooser(new ItemChooser(this)),
-      m_quantity(new GiftQuantityDialog(this)), m_cardEntry(new QLineEdit(this)), m_card(new QLabel(this)),
+      m_quantity(new GiftQuantityDialog(this)), m_cardEntry(new ScanField(this)), m_card(new QLabel(this)),
       m_name(new QLabel(this)), m_points(new QLabel(this)), m_level(new QLabel(this)),
       m_spent(new QLabel(this)), m_checkouts(new QLabel(this)), m_deduct(new NumberField(deductName, this)),
-      m_numberLabel(new QLabel(this)), m_itemEntry(new QLineEdit(this)), m_lines(new DataGrid(this)),
+      m_numberLabel(new QLabel(this)), m_itemEntry(new ScanField(this)), m_lines(new DataGrid(this)),
       m_worker(new QLabel(this)), m_date(makeDateField(this, u"DateTimePicker1"_s)),
       m_print(new QCheckBox(printText, this))
 {
@@ -77,7 +77,7 @@ GiftEntryDialog::GiftEntryDialog(MemberChooser* memberChooser, QWidget* parent)
     m_lines->setColumns({{u"fitemnumber"_s, u"商品编号"_s, 110},
                          {u"fitemname"_s, u"名称"_s, 180},
                          {u"fitemqty"_s, u"数量"_s, 70, {}, true},
-                         {u"fitemprice"_s, u"进价"_s, 80},
+                         {u"fitemprice"_s, u"进价"_s, 80, u"0.00"_s},
                          {u"fitemamt"_s, u"成本"_s, 90, u"0.00"_s, true}});
 
     auto* member = new QGroupBox(memberGroup, this);
@@ -140,9 +140,9 @@ GiftEntryDialog::GiftEntryDialog(MemberChooser* memberChooser, QWidget* parent)
     layout->addLayout(bottom);
     resize(760, 560);
 
-    connect(m_cardEntry, &QLineEdit::returnPressed, this, &GiftEntryDialog::enterCard);
+    connect(m_cardEntry, &ScanField::scanned, this, &GiftEntryDialog::enterCard);
     connect(choose, &QToolButton::clicked, this, &GiftEntryDialog::chooseMember);
-    connect(m_itemEntry, &QLineEdit::returnPressed, this, &GiftEntryDialog::enterItem);
+    connect(m_itemEntry, &ScanField::scanned, this, &GiftEntryDialog::enterItem);
     connect(add, &QPushButton::clicked, this, &GiftEntryDialog::addFromChooser);
     connect(remove, &QPushButton::clicked, this, &GiftEntryDialog::deleteLine);
     connect(quantity, &QPushButton::clicked, this, &GiftEntryDialog::editQuantity);
@@ -222,7 +222,6 @@ void GiftEntryDialog::enterItem()
             messages::info(this, outcome.message);
             return;
         }
-        m_itemEntry->clear();
     });
     reloadLines();
 }

@@ -12,7 +12,7 @@ class NumberField;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
-class QLineEdit;
+class ScanField;
 
 // "礼品赠送": a gift being entered. The member by card number or chooser, the points to take, lines by
 // item number, barcode or the item chooser with their quantities; "确定" records it all at once and
@@ -52,7 +52,7 @@ private:
     GiftQuantityDialog* m_quantity;
     qint64 m_memberId = 0;
     QString m_number;
-    QLineEdit* m_cardEntry;
+    ScanField* m_cardEntry;
     QLabel* m_card;
     QLabel* m_name;
     QLabel* m_points;
@@ -61,7 +61,7 @@ private:
     QLabel* m_checkouts;
     NumberField* m_deduct;
     QLabel* m_numberLabel;
-    QLineEdit* m_itemEntry;
+    ScanField* m_itemEntry;
     DataGrid* m_lines;
     QLabel* m_worker;
     QDateEdit* m_date;

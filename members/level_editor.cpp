@@ -47,12 +47,9 @@ LevelEditor::LevelEditor(QWidget* parent)
     form->addRow(discountLabel, m_discount);
     m_name->setMinimumWidth(200);
 
-    auto* save = new QPushButton(saveText, this);
-    save->setObjectName(u"SaveButton"_s);
-    save->setAutoDefault(false);
-    auto* close = new QPushButton(closeText, this);
-    close->setObjectName(u"CloseButton"_s);
-    close->setAutoDefault(false);
+    QPushButton* save = makeDialogButton(this, saveText, u"SaveButton"_s);
+    save->setDefault(true);
+    QPushButton* close = makeDialogButton(this, closeText, u"CloseButton"_s);
     connect(save, &QPushButton::clicked, this, &LevelEditor::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 

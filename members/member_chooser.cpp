@@ -59,6 +59,7 @@ MemberChooser::MemberChooser(QWidget* parent)
     connect(m_grid, &DataGrid::rowActivated, this, &MemberChooser::chooseCurrent);
     onEmptyGridDoubleClicked(m_grid, [this] { chooseCurrent(); });
     connect(m_text, &SearchField::returnPressed, this, &MemberChooser::search);
+    m_grid->enterByDownFrom(m_text);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_field);
@@ -86,6 +87,9 @@ std::optional<ChosenMember> MemberChooser::choose(const QString& mode)
     m_mode = mode;
     m_chosen.reset();
     search();
+    // Typing starts a new search: Enter runs it, Down steps into the list, Enter there chooses.
+    m_text->setFocus();
+    m_text->selectAll();
     exec();
     return std::exchange(m_chosen, std::nullopt);
 }

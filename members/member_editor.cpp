@@ -4,10 +4,11 @@
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 #include "widgets/number_field.h"
+#include "widgets/optional_date_field.h"
+#include "widgets/scan_field.h"
 #include "widgets/text_limits.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,37 +39,26 @@ const QString okText = u"确定"_s;
 const QString quitText = u"退出"_s;
 const QStringList sexes = {u"男性"_s, u"女性"_s};
 
-// A date may be unknown (a birth date nobody gave, an old record without an opening date): the earliest
-// date of the field stands for "not given", shows blank and is written as no date, so opening and saving
-// a member never invents one.
-const QDate noDate(1900, 1, 1);
-
-QDateEdit* dateField(QWidget* parent, const QString& name)
+// A date may be unknown (a birth date nobody gave, an old record without an opening date): the field
+// stays empty and is written as no date, so opening and saving a member never invents one.
+OptionalDateField* dateField(QWidget* parent, const QString& label, const QString& name)
 {
-    // A date may be left empty: the earliest date stands for "none" and shows blank.
-    QDateEdit* field = makeDateField(parent, name);
-    field->setMinimumDate(noDate);
-    field->setSpecialValueText(u" "_s);
+    auto* field = new OptionalDateField(label, parent);
+    field->setObjectName(name);
     return field;
-}
-
-QDate dateOf(const QDateEdit* field)
-{
-    return field->date() == noDate ? QDate() : field->date();
 }
 } // namespace
 
 MemberEditor::MemberEditor(QWidget* parent)
-    : QDialog(parent), m_number(new QLineEdit(this)), m_name(new QLineEdit(this)),
+    : QDialog(parent), m_number(new ScanField(this)), m_name(new QLineEdit(this)),
       m_level(new QComboBox(this)), m_points(new NumberField(u"会员积分"_s, this)),
       m_sex(new QComboBox(this)), m_phone(new QLineEdit(this)), m_address(new QLineEdit(this)),
-      m_opened(dateField(this, u"MemberOpened"_s)), m_birthday(dateField(this, u"MemberBirthday"_s)),
-      m_memo(new QPlainTextEdit(this))
+      m_opened(dateField(this, u"开卡日期"_s, u"MemberOpened"_s)),
+      m_birthday(dateField(this, u"出生日期"_s, u"MemberBirthday"_s)), m_memo(new QPlainTextEdit(this))
 {
     setObjectName(u"TForm38"_s);
     setWindowTitle(titleText);
     m_number->setObjectName(u"MemberNumber"_s);
-    m_number->setMaxLength(limits::code);
     m_name->setObjectName(u"MemberName"_s);
     m_name->setMaxLength(limits::name);
     m_level->setObjectName(u"MemberLevel"_s);
@@ -114,12 +104,9 @@ MemberEditor::MemberEditor(QWidget* parent)
     addRow(birthdayLabel, m_birthday, birthdayNote);
     addRow(memoLabel, m_memo);
 
-    auto* ok = new QPushButton(okText, this);
-    ok->setObjectName(u"OkButton"_s);
-    ok->setAutoDefault(false);
-    auto* quit = new QPushButton(quitText, this);
-    quit->setObjectName(u"QuitButton"_s);
-    quit->setAutoDefault(false);
+    QPushButton* ok = makeDialogButton(this, okText, u"OkButton"_s);
+    ok->setDefault(true);
+    QPushButton* quit = makeDialogButton(this, quitText, u"QuitButton"_s);
     connect(ok, &QPushButton::clicked, this, &MemberEditor::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -175,8 +162,8 @@ void MemberEditor::display(const members::Member& member)
     m_sex->setCurrentIndex(m_sex->findText(member.sex.trimmed()));
     m_phone->setText(member.phone);
     m_address->setText(member.address);
-    m_opened->setDate(member.opened.isValid() ? member.opened : noDate);
-    m_birthday->setDate(member.birthday.isValid() ? member.birthday : noDate);
+    m_opened->setDate(member.opened);
+    m_birthday->setDate(member.birthday);
     m_memo->setPlainText(member.memo);
 }
 
@@ -184,6 +171,12 @@ std::optional<members::Member> MemberEditor::typedMember()
 {
     const std::optional<double> points = m_points->read();
     if (!points)
+        return std::nullopt;
+    const std::optional<QDate> opened = m_opened->read();
+    if (!opened)
+        return std::nullopt;
+    const std::optional<QDate> birthday = m_birthday->read();
+    if (!birthday)
         return std::nullopt;
     members::Member member;
     member.id = m_memberId;
@@ -194,8 +187,8 @@ std::optional<members::Member> MemberEditor::typedMember()
     member.sex = m_sex->currentText();
     member.phone = m_phone->text();
     member.address = m_address->text();
-    member.opened = dateOf(m_opened);
-    member.birthday = dateOf(m_birthday);
+    member.opened = *opened;
+    member.birthday = *birthday;
     member.memo = m_memo->toPlainText();
     return member;
 }

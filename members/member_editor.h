@@ -6,9 +6,10 @@
 
 class NumberField;
 class QComboBox;
-class QDateEdit;
+class OptionalDateField;
 class QLineEdit;
 class QPlainTextEdit;
+class ScanField;
 
 // The member editor: adds members one after another, or changes the one it was opened on. Both calls
 // return when the operator leaves the editor.
@@ -34,14 +35,14 @@ private:
 
     members::EditMode m_mode = members::EditMode::Insert;
     qint64 m_memberId = 0;
-    QLineEdit* m_number;
+    ScanField* m_number;
     QLineEdit* m_name;
     QComboBox* m_level;
     NumberField* m_points;
     QComboBox* m_sex;
     QLineEdit* m_phone;
     QLineEdit* m_address;
-    QDateEdit* m_opened;
-    QDateEdit* m_birthday;
+    OptionalDateField* m_opened;
+    OptionalDateField* m_birthday;
     QPlainTextEdit* m_memo;
 };

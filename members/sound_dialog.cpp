@@ -2,12 +2,12 @@
 
 #include "members/birthdays.h"
 #include "widgets/controls.h"
+#include "widgets/file_dialog.h"
 #include "widgets/messages.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -143,7 +143,7 @@ void SoundDialog::setPath(const QString& chosen)
 
 void SoundDialog::chooseFile()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, dialogTitle, {}, dialogFilter);
+    const QString chosen = chooseFileToOpen(this, dialogTitle, {}, dialogFilter);
     if (!chosen.isEmpty())
         setPath(chosen);
 }

@@ -7,8 +7,8 @@
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 #include "widgets/number_field.h"
+#include "widgets/wait_box.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,8 +40,7 @@ const QString amountName = u"充值金额"_s;
 TopUpDialog::TopUpDialog(MemberChooser* chooser, QWidget* parent)
     : QDialog(parent), m_chooser(chooser), m_card(new QLabel(this)), m_name(new QLabel(this)),
       m_balance(new QLabel(this)), m_amount(new NumberField(amountName, this)),
-      m_date(makeDateField(this, u"DateTimePicker1"_s)), m_note(new QPlainTextEdit(this)),
-      m_reader(std::make_unique<devices::CardReader>())
+      m_date(makeDateField(this, u"DateTimePicker1"_s)), m_note(new QPlainTextEdit(this))
 {
     setObjectName(u"TForm52"_s);
     setWindowTitle(titleText);
@@ -90,8 +89,6 @@ TopUpDialog::TopUpDialog(MemberChooser* chooser, QWidget* parent)
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TopUpDialog::~TopUpDialog() = default;
-
 void TopUpDialog::start()
 {
     m_memberId = 0;
@@ -124,10 +121,14 @@ void TopUpDialog::writeCard()
         return;
     }
     // The reader may take its whole timeout to answer.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Outcome outcome = devices::writeMemberCard(*m_reader, m_card->text());
-    QApplication::restoreOverrideCursor();
-    messages::info(this, outcome.message);
+    const std::optional<Outcome> outcome =
+        waitFor(this, devices::writingCardText, [card = m_card->text()](const std::atomic_bool& cancelled) {
+            devices::CardReader reader;
+            reader.setCancelFlag(&cancelled);
+            return devices::writeMemberCard(reader, card);
+        });
+    if (outcome)
+        messages::info(this, outcome->message);
 }
 
 void TopUpDialog::confirm()

@@ -2,11 +2,6 @@
 
 #include <QDialog>
 
-#include <memory>
-
-namespace devices {
-class CardReader;
-}
 class MemberChooser;
 class NumberField;
 class QDateEdit;
@@ -20,15 +15,12 @@ class TopUpDialog : public QDialog
     Q_OBJECT
 public:
     TopUpDialog(MemberChooser* chooser, QWidget* parent = nullptr);
-    ~TopUpDialog() override;
 
     // Empties the member and the note, sets the amount to 0 and the date to today, and shows the screen.
     void start();
     void chooseMember();
     void writeCard();
     void confirm();
-
-    devices::CardReader& cardReader() { return *m_reader; }
 
 Q_SIGNALS:
     void recorded();
@@ -42,5 +34,4 @@ private:
     NumberField* m_amount;
     QDateEdit* m_date;
     QPlainTextEdit* m_note;
-    std::unique_ptr<devices::CardReader> m_reader;
 };

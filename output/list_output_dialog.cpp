@@ -1,17 +1,18 @@
 #include "output/list_output_dialog.h"
 
 #include "db/values.h"
+#include "output/report_printer.h"
 #include "output/spreadsheet_writer.h"
 #include "output/workbook_writer.h"
 #include "session/maker.h"
 #include "widgets/data_grid.h"
+#include "widgets/file_dialog.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
 
@@ -24,7 +25,6 @@ namespace {
 const QString creditPrefix = u"澄川软件出品("_s;
 const QString creditSuffix = u")"_s;
 const QString printDatePrefix = u"打印日期："_s;
-const QString previewCaption = u"打印预览"_s;
 const QString exportCaption = u"导出Excel"_s;
 const QString xlsFilter = u"Excel文件 (*.xls)"_s;
 const QString xlsxFilter = u"Excel工作簿 (*.xlsx)"_s;
@@ -88,13 +88,9 @@ void printList(QWidget* parent, const DataGrid* grid, const QString& title)
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
     printer.setPageLayout(output::gridPageLayout(report));
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(u"GridPrintPreview"_s);
-    preview.setWindowTitle(previewCaption);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&report](QPrinter* target) { output::paintGridPages(target, report); });
     busy.reset();
-    preview.exec();
+    output::showPreview(parent, printer, u"GridPrintPreview"_s,
+                        [&report](QPrinter* target) { output::paintGridPages(target, report); });
 }
 
 namespace {
@@ -188,6 +184,7 @@ void exportList(QWidget* parent, const DataGrid* grid, const QString& defaultFil
         chosen = theChooser(defaultFileName, &filter);
     } else {
         QFileDialog dialog(parent, exportCaption, defaultFileName);
+        showInChinese(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters({xlsFilter, xlsxFilter});
         dialog.selectNameFilter(filter);

@@ -5,6 +5,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QToolBar>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -44,15 +48,27 @@ void previewWith(QWidget* parent, const QPageLayout& wanted, const std::function
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(wanted);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(u"ReportPreview"_s);
-    preview.setWindowTitle(previewCaption);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&paint](QPrinter* device) { paint(*device); });
-    preview.exec();
+    showPreview(parent, printer, u"ReportPreview"_s, [&paint](QPrinter* device) { paint(*device); });
 }
 
 } // namespace
+
+void showPreview(QWidget* parent, QPrinter& printer, const QString& objectName,
+                 const std::function<void(QPrinter*)>& paint)
+{
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(objectName);
+    preview.setWindowTitle(previewCaption);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, paint);
+    // Qt opens the preview at a size that hides the end of its toolbar, print button included.
+    QSize size(900, 700);
+    if (const auto* bar = preview.findChild<QToolBar*>())
+        size.setWidth(std::max(size.width(), bar->sizeHint().width() + 40));
+    if (const QScreen* screen = parent ? parent->screen() : preview.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    preview.resize(size);
+    preview.exec();
+}
 
 bool printReportNow(QWidget* parent, const report::Layout& layout, const db::Table& rows)
 {

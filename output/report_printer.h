@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 // Puts a filled slip on paper: at once on the system's default printer, or in a modal preview from which
@@ -24,5 +25,10 @@ using PageBuilder = std::function<QList<report::Layout>(int dotsPerInch, const Q
 // As printReportNow and previewReport, asking for the given page and building the pages for the printer.
 bool printPagesNow(QWidget* parent, const QPageLayout& wanted, const PageBuilder& build);
 void previewPages(QWidget* parent, const QPageLayout& wanted, const PageBuilder& build);
+
+// The one print preview: modal, titled "打印预览", and opened wide enough to show its whole toolbar (the
+// print button included) where the screen allows. paint draws the pages on the printer it is given.
+void showPreview(QWidget* parent, QPrinter& printer, const QString& objectName,
+                 const std::function<void(QPrinter*)>& paint);
 
 } // namespace output

@@ -3,7 +3,6 @@
 install(TARGETS cqstore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/cqstore.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/cqstore.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES resources/help.html DESTINATION ${CQ_SHARE_DIR})
 install(FILES resources/wav0.wav DESTINATION ${CQ_SHARE_DIR}/wav)
 
 set(CPACK_PACKAGE_NAME cqstore)

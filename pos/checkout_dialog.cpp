@@ -67,8 +67,9 @@ CheckoutDialog::CheckoutDialog(QWidget* parent)
     setObjectName(u"TForm37"_s);
     setWindowTitle(captionText);
     m_due->setReadOnly(true);
+    // The change is read, not typed: black on white like the other figures, and Tab passes it by.
     m_change->setReadOnly(true);
-    m_change->setEnabled(false);
+    m_change->setFocusPolicy(Qt::NoFocus);
     m_print->setObjectName(u"bsSkinCheckRadioBox1"_s);
     m_credit->setObjectName(u"bsSkinCheckRadioBox2"_s);
     m_mode->setObjectName(u"bsSkinComboBox1"_s);
@@ -109,7 +110,7 @@ bool CheckoutDialog::run(const Request& request)
     text::parseNumber(request.amountDueText, &due);
     m_due->setText(moneyText(due));
     m_tendered->setText(moneyText(due));
-    m_change->setText(moneyText(0));
+    m_change->setText(text::fixed2(0));
     m_print->setChecked(db::isYes(StoreSettings::current().fifprint));
     m_tendered->setFocus();
     m_tendered->selectAll();
@@ -143,7 +144,8 @@ double CheckoutDialog::change() const
 
 void CheckoutDialog::refreshChange()
 {
-    m_change->setText(moneyText(change()));
+    // Change is paid out in cents.
+    m_change->setText(text::fixed2(change()));
 }
 
 void CheckoutDialog::creditToggled(bool checked)

@@ -10,12 +10,12 @@
 #include "widgets/guard.h"
 #include "widgets/messages.h"
 #include "widgets/number_field.h"
-#include "widgets/text_limits.h"
+#include "widgets/scan_field.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +33,7 @@ const QString chooseText = u"选择"_s;
 const QString deleteText = u"删除(&D)"_s;
 const QString clearText = u"清除商品(&A)"_s;
 const QString modifyText = u"修改信息(&E)"_s;
-const QString confirmText = u"确认退货(&F)"_s;
+const QString confirmText = u"确认退货(&Q)"_s;
 
 QLabel* valueLabel(QWidget* parent, const QString& name, int width)
 {
@@ -48,7 +48,7 @@ ReturnPage::ReturnPage(QWidget* parent)
     : FunctionPage(u"return"_s, captionText, parent), m_number(valueLabel(this, u"Label14"_s, 130)),
       m_date(new QDateEdit(this)), m_memberName(valueLabel(this, u"Label58"_s, 90)),
       m_memberLevel(valueLabel(this, u"Label60"_s, 90)), m_pointsBack(new NumberField(u"扣除积分"_s, this)),
-      m_card(new QLineEdit(this)), m_item(new QLineEdit(this)), m_grid(new DataGrid(this)),
+      m_card(new ScanField(this)), m_item(new ScanField(this)), m_grid(new DataGrid(this)),
       m_lineDialog(new ReturnLineDialog(this)), m_memberChooser(new MemberChooser(this)),
       m_itemChooser(new ItemChooser(this))
 {
@@ -60,9 +60,7 @@ ReturnPage::ReturnPage(QWidget* parent)
     m_pointsBack->setWholeNumbers(true);
     m_pointsBack->setMinimumWidth(80);
     m_card->setObjectName(u"Edit4"_s);
-    m_card->setMaxLength(limits::code);
     m_item->setObjectName(u"Edit3"_s);
-    m_item->setMaxLength(limits::code);
     m_grid->setObjectName(u"DBGridEh2"_s);
     m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 110},
                         {u"fname"_s, u"名称"_s, 160},
@@ -98,18 +96,21 @@ ReturnPage::ReturnPage(QWidget* parent)
          new QLabel(levelText, this), m_memberLevel});
     row({new QLabel(itemText, this), m_item, itemButton});
     row({deleteButton, clearButton, modifyButton, confirmButton});
+    // A click picks a line without taking the focus from the code field: the next scan still lands.
+    m_grid->view()->setFocusPolicy(Qt::NoFocus);
+    m_item->stepThrough(m_grid);
     body()->addWidget(m_grid, 1);
     setTabOrder(m_card, m_item);
     setStartField(m_card);
 
-    connect(m_card, &QLineEdit::returnPressed, this, &ReturnPage::enterMember);
-    connect(memberButton, &QToolButton::clicked, this, &ReturnPage::chooseMember);
-    connect(m_item, &QLineEdit::returnPressed, this, &ReturnPage::enterItem);
-    connect(itemButton, &QToolButton::clicked, this, &ReturnPage::chooseItem);
-    connect(deleteButton, &QToolButton::clicked, this, &ReturnPage::deleteLine);
-    connect(clearButton, &QToolButton::clicked, this, &ReturnPage::clearLines);
-    connect(modifyButton, &QToolButton::clicked, this, &ReturnPage::modifyLine);
-    connect(confirmButton, &QToolButton::clicked, this, &ReturnPage::confirm);
+    connect(m_card, &ScanField::scanned, this, &ReturnPage::enterMember);
+    connect(memberButton, &QToolButton::clicked, this, m_item->thenReady([this] { chooseMember(); }));
+    connect(m_item, &ScanField::scanned, this, &ReturnPage::enterItem);
+    connect(itemButton, &QToolButton::clicked, this, m_item->thenReady([this] { chooseItem(); }));
+    connect(deleteButton, &QToolButton::clicked, this, m_item->thenReady([this] { deleteLine(); }));
+    connect(clearButton, &QToolButton::clicked, this, m_item->thenReady([this] { clearLines(); }));
+    connect(modifyButton, &QToolButton::clicked, this, m_item->thenReady([this] { modifyLine(); }));
+    connect(confirmButton, &QToolButton::clicked, this, m_item->thenReady([this] { confirm(); }));
 }
 
 QString ReturnPage::returnNumber() const
@@ -151,7 +152,7 @@ void ReturnPage::enterMember()
         m_memberId = member->id;
         m_memberName->setText(member->name);
         m_memberLevel->setText(member->levelName);
-        m_item->setFocus();
+        m_item->readyForScan();
     });
 }
 
@@ -169,9 +170,6 @@ void ReturnPage::enterItem()
 {
     guarded(this, [this] { report(this, returns::scan(m_number->text(), m_item->text())); });
     refresh();
-    // The code stays in view but selected, so the next scan replaces it instead of joining it.
-    m_item->setFocus();
-    m_item->selectAll();
 }
 
 void ReturnPage::chooseItem()

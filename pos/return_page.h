@@ -9,8 +9,8 @@ class MemberChooser;
 class NumberField;
 class QDateEdit;
 class QLabel;
-class QLineEdit;
 class ReturnLineDialog;
+class ScanField;
 
 // "销售退货": goods a member brings back, entered line by line and posted as one return document.
 class ReturnPage : public FunctionPage
@@ -42,8 +42,8 @@ private:
     QLabel* m_memberName;
     QLabel* m_memberLevel;
     NumberField* m_pointsBack;
-    QLineEdit* m_card;
-    QLineEdit* m_item;
+    ScanField* m_card;
+    ScanField* m_item;
     DataGrid* m_grid;
     ReturnLineDialog* m_lineDialog;
     MemberChooser* m_memberChooser;

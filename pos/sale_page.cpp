@@ -10,17 +10,16 @@
 #include "session/store_settings.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
-#include "widgets/guard.h"
 #include "widgets/flow_layout.h"
+#include "widgets/guard.h"
 #include "widgets/messages.h"
-#include "widgets/text_limits.h"
+#include "widgets/scan_field.h"
 
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QToolButton>
@@ -81,10 +80,10 @@ QLabel* valueLabel(QWidget* parent, const QString& name, int width)
 } // namespace
 
 SalePage::SalePage(QWidget* parent)
-    : FunctionPage(u"sale"_s, captionText, parent), m_card(new QLineEdit(this)),
+    : FunctionPage(u"sale"_s, captionText, parent), m_card(new ScanField(this)),
       m_name(valueLabel(this, u"Label4"_s, 90)), m_level(valueLabel(this, u"Label6"_s, 90)),
       m_points(valueLabel(this, u"Label8"_s, 70)), m_number(valueLabel(this, u"Label19"_s, 130)),
-      m_date(new QDateEdit(this)), m_item(new QLineEdit(this)), m_grid(new DataGrid(this)),
+      m_date(new QDateEdit(this)), m_item(new ScanField(this)), m_grid(new DataGrid(this)),
       m_amountDue(new QLabel(emptyAmountText, this)), m_quantity(valueLabel(this, u"Label12"_s, 60)),
       m_menu(new QMenu(this)), m_discount(new DiscountDialog(this)), m_linePrice(new LinePriceDialog(this)),
       m_checkout(new CheckoutDialog(this)), m_memberChooser(new MemberChooser(this)),
@@ -92,10 +91,8 @@ SalePage::SalePage(QWidget* parent)
 {
     m_card->setObjectName(u"Edit1"_s);
     m_card->setMinimumWidth(140);
-    m_card->setMaxLength(limits::code);
     m_item->setObjectName(u"Edit2"_s);
     m_item->setMinimumWidth(180);
-    m_item->setMaxLength(limits::code);
     m_date->setObjectName(u"DateTimePicker1"_s);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
@@ -143,17 +140,21 @@ SalePage::SalePage(QWidget* parent)
     setStartField(m_card);
 
     m_grid->setObjectName(u"DBGridEh1"_s);
-    m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 100},
-                        {u"fname"_s, u"名称"_s, 150, {}, false, {}, true},
-                        {u"fkuanhao"_s, u"型号"_s, 70},
-                        {u"fcolor"_s, u"颜色"_s, 60},
-                        {u"fsize"_s, u"规格"_s, 60},
-                        {u"fqty"_s, u"数量"_s, 60, {}, true},
-                        {u"fysaleprice"_s, u"原价"_s, 70, u"0.00"_s, false, priceColumns},
-                        {u"fzhekou"_s, u"折扣"_s, 60, u"0.00"_s, false, priceColumns},
-                        {u"fsaleprice"_s, u"售价"_s, 70, u"0.00"_s, false, priceColumns},
-                        {u"fallmoney"_s, u"售价小计"_s, 80, u"0.00"_s, true},
-                        {u"fifjifen"_s, u"积分否"_s, 60}});
+    // Narrow enough that every column, 积分否 included, shows on a counter screen of 1024 × 768.
+    m_grid->setColumns({{u"fnumber"_s, u"商品编号"_s, 90},
+                        {u"fname"_s, u"名称"_s, 140, {}, false, {}, true},
+                        {u"fkuanhao"_s, u"型号"_s, 55},
+                        {u"fcolor"_s, u"颜色"_s, 45},
+                        {u"fsize"_s, u"规格"_s, 55},
+                        {u"fqty"_s, u"数量"_s, 45, {}, true},
+                        {u"fysaleprice"_s, u"原价"_s, 60, u"0.00"_s, false, priceColumns},
+                        {u"fzhekou"_s, u"折扣"_s, 45, u"0.00"_s, false, priceColumns},
+                        {u"fsaleprice"_s, u"售价"_s, 60, u"0.00"_s, false, priceColumns},
+                        {u"fallmoney"_s, u"售价小计"_s, 70, u"0.00"_s, true},
+                        {u"fifjifen"_s, u"积分否"_s, 50}});
+    // A click picks a line without taking the focus from the code field: the next scan still lands.
+    m_grid->view()->setFocusPolicy(Qt::NoFocus);
+    m_item->stepThrough(m_grid);
     body()->addWidget(m_grid, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -177,10 +178,14 @@ SalePage::SalePage(QWidget* parent)
     body()->addLayout(bottom);
 
     m_menu->setObjectName(u"PopupMenu2"_s);
-    connect(m_menu->addAction(addMenuText), &QAction::triggered, this, &SalePage::chooseItem);
-    connect(m_menu->addAction(modifyMenuText), &QAction::triggered, this, &SalePage::modifyLine);
-    connect(m_menu->addAction(deleteMenuText), &QAction::triggered, this, &SalePage::deleteLine);
-    connect(m_menu->addAction(clearMenuText), &QAction::triggered, this, &SalePage::clearCart);
+    connect(m_menu->addAction(addMenuText), &QAction::triggered, this,
+            m_item->thenReady([this] { chooseItem(); }));
+    connect(m_menu->addAction(modifyMenuText), &QAction::triggered, this,
+            m_item->thenReady([this] { modifyLine(); }));
+    connect(m_menu->addAction(deleteMenuText), &QAction::triggered, this,
+            m_item->thenReady([this] { deleteLine(); }));
+    connect(m_menu->addAction(clearMenuText), &QAction::triggered, this,
+            m_item->thenReady([this] { clearCart(); }));
     m_menu->addSeparator();
     const QList<std::pair<QString, std::function<Outcome(qint64)>>> lineActions = {
         {giftMenuText, cart::setGift},
@@ -190,20 +195,21 @@ SalePage::SalePage(QWidget* parent)
         {specialMenuText, [](qint64 line) { return cart::setSpecialPrice(line, QDate::currentDate()); }},
     };
     for (const auto& [text, action] : lineActions)
-        connect(m_menu->addAction(text), &QAction::triggered, this, [this, action] { lineAction(action); });
+        connect(m_menu->addAction(text), &QAction::triggered, this,
+                m_item->thenReady([this, action] { lineAction(action); }));
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_grid->view()->viewport()->mapToGlobal(at)); });
 
-    connect(m_card, &QLineEdit::returnPressed, this, &SalePage::enterMember);
-    connect(chooseMemberButton, &QToolButton::clicked, this, &SalePage::chooseMember);
-    connect(m_item, &QLineEdit::returnPressed, this, &SalePage::scanItem);
-    connect(chooseItemButton, &QToolButton::clicked, this, &SalePage::chooseItem);
-    connect(discountButton, &QToolButton::clicked, this, &SalePage::uniformDiscount);
-    connect(modifyButton, &QToolButton::clicked, this, &SalePage::modifyLine);
-    connect(deleteButton, &QToolButton::clicked, this, &SalePage::deleteLine);
+    connect(m_card, &ScanField::scanned, this, &SalePage::enterMember);
+    connect(chooseMemberButton, &QToolButton::clicked, this, m_item->thenReady([this] { chooseMember(); }));
+    connect(m_item, &ScanField::scanned, this, &SalePage::scanItem);
+    connect(chooseItemButton, &QToolButton::clicked, this, m_item->thenReady([this] { chooseItem(); }));
+    connect(discountButton, &QToolButton::clicked, this, m_item->thenReady([this] { uniformDiscount(); }));
+    connect(modifyButton, &QToolButton::clicked, this, m_item->thenReady([this] { modifyLine(); }));
+    connect(deleteButton, &QToolButton::clicked, this, m_item->thenReady([this] { deleteLine(); }));
     connect(checkoutButton, &QToolButton::clicked, this, &SalePage::checkout);
-    connect(clearButton, &QToolButton::clicked, this, &SalePage::clearCart);
+    connect(clearButton, &QToolButton::clicked, this, m_item->thenReady([this] { clearCart(); }));
     connect(lockButton, &QToolButton::clicked, this, &FunctionPage::lockRequested);
 }
 
@@ -250,13 +256,14 @@ void SalePage::functionKey(int key)
         break;
     case Qt::Key_F10:
         checkout();
-        break;
+        return;
     case Qt::Key_F11:
         clearCart();
         break;
     default:
-        break;
+        return;
     }
+    m_item->readyForScan();
 }
 
 void SalePage::enterMember()
@@ -273,7 +280,7 @@ void SalePage::enterMember()
             return;
         }
         showMember(*found);
-        m_item->setFocus();
+        m_item->readyForScan();
     });
 }
 
@@ -304,9 +311,6 @@ void SalePage::scanItem()
     report(outcome);
     if (outcome.ok)
         refresh();
-    // The code stays in view but selected, so the next scan replaces it instead of joining it.
-    m_item->setFocus();
-    m_item->selectAll();
 }
 
 void SalePage::chooseItem()
@@ -387,6 +391,8 @@ void SalePage::checkout()
     request.memberPointsBefore = m_member.points;
     if (m_checkout->run(request))
         newSale();
+    else
+        m_item->readyForScan();
 }
 
 void SalePage::lineAction(const std::function<Outcome(qint64 lineId)>& action)

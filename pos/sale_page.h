@@ -11,8 +11,8 @@ class LinePriceDialog;
 class MemberChooser;
 class QDateEdit;
 class QLabel;
-class QLineEdit;
 class QMenu;
+class ScanField;
 
 // "商品销售": the counter. The cashier names the member, scans the goods into the cart, adjusts lines and
 // checks out; F4, F7, F8, F10 and F11 reach it from anywhere in the main window.
@@ -55,13 +55,13 @@ private:
 
     QString m_saleNumber;
     cart::SaleMember m_member;
-    QLineEdit* m_card;
+    ScanField* m_card;
     QLabel* m_name;
     QLabel* m_level;
     QLabel* m_points;
     QLabel* m_number;
     QDateEdit* m_date;
-    QLineEdit* m_item;
+    ScanField* m_item;
     DataGrid* m_grid;
     QLabel* m_amountDue;
     QLabel* m_quantity;

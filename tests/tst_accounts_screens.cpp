@@ -229,6 +229,9 @@ private Q_SLOTS:
     void statisticsPages()
     {
         Shop shop;
+        // An item as a shop names it: a long name, a thirteen-digit barcode.
+        db::exec(u"update t_item set fname='特级精选纯棉长袖衬衫', fma='6901234567892', fkuanhao='XL-2020', "
+                 u"fsize='180/96A', fpai='澄川'"_s);
         struct Case
         {
             QString button, key, grid, shot;
@@ -259,6 +262,13 @@ private Q_SLOTS:
             for (const QString& total : c.footer)
                 QVERIFY2(grid->footerTexts().contains(total),
                          qPrintable(c.key + grid->footerTexts().join(u'|')));
+            // No cell is cut: every column is as wide as the text it shows.
+            const QTableView* view = grid->view();
+            for (int column = 0; column < grid->columns().size(); ++column) {
+                const QString shown = grid->shownText(0, column);
+                QVERIFY2(view->columnWidth(column) >= view->fontMetrics().horizontalAdvance(shown) + 8,
+                         qPrintable(c.key + u": "_s + shown));
+            }
             shop.shot(c.shot);
         }
 

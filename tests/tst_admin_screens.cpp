@@ -14,6 +14,7 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "members/birthdays.h"
+#include "support/fake_reader.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
 #include "widgets/number_field.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -109,6 +111,46 @@ class AdminScreensTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cardReaderTestsWaitWithoutFreezing()
+    {
+        Admin a;
+        QVERIFY(a.window()->runFunction(u"bsSkinButton18"_s));
+        auto* page = a.page<SettingsPage>(u"settings"_s);
+        child<QTabWidget>(page, u"bsSkinPageControl1"_s)->setCurrentIndex(4);
+        auto* readTest = child<QPushButton>(page, u"bsSkinButton29"_s);
+
+        // A reader that takes the request and never answers: the window goes on (the box below comes up
+        // while the read waits), and the box's cancel button ends the wait without a word.
+        FakeReader silent;
+        QVERIFY(!silent.path.isEmpty());
+        silent.answerWith({});
+        child<QComboBox>(page, u"CardPort"_s)->setCurrentText(silent.path);
+        QString waitText;
+        QByteArray request;
+        whenModal([&](QWidget* box) {
+            // The reader has the request before the operator gives up on it.
+            silent.worker.join();
+            request = silent.request;
+            QCOMPARE(box->objectName(), u"WaitBox"_s);
+            waitText = static_cast<QProgressDialog*>(box)->labelText();
+            auto* cancel = box->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), u"取消"_s);
+            QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+        });
+        QTest::mouseClick(readTest, Qt::LeftButton, {}, readTest->rect().center());
+        QCOMPARE(waitText, u"正在读卡，请刷卡……"_s);
+        QCOMPARE(a.program.log().texts(), QStringList());
+        QCOMPARE(request, readerFrame("R2"));
+
+        // A reader that answers: the result comes back as before.
+        FakeReader answering;
+        answering.answerWith(readerFrame("0VIP7"));
+        child<QComboBox>(page, u"CardPort"_s)->setCurrentText(answering.path);
+        QTest::mouseClick(readTest, Qt::LeftButton, {}, readTest->rect().center());
+        QCOMPARE(a.program.log().texts(), QStringList{u"返回数据：VIP7"_s});
+    }
+
     void settingsPageShowsTheRowAndSavingEndsTheProgram()
     {
         Admin a;

@@ -1,69 +1,11 @@
 #include "devices/card_reader.h"
 #include "session/store_settings.h"
+#include "support/fake_reader.h"
 
 #include <QTest>
 
-#include <atomic>
-#include <poll.h>
-#include <pty.h>
-#include <thread>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 using namespace devices;
-
-namespace {
-
-// A pseudo-terminal pair: the program opens the slave end as its serial port; the test plays the card
-// reader on the master end.
-struct FakeReader
-{
-    int master = -1;
-    int slave = -1;
-    QString path;
-    std::thread worker;
-    QByteArray request;
-
-    FakeReader()
-    {
-        char name[128] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            return;
-        path = QString::fromLocal8Bit(name);
-    }
-
-    ~FakeReader()
-    {
-        if (worker.joinable())
-            worker.join();
-        if (slave >= 0)
-            ::close(slave);
-        if (master >= 0)
-            ::close(master);
-    }
-
-    // Reads one request (up to its ETX) and sends the answer; an empty answer leaves the request unanswered.
-    void answerWith(const QByteArray& answer)
-    {
-        worker = std::thread([this, answer] {
-            char byte = 0;
-            pollfd wait{master, POLLIN, 0};
-            while (!request.contains('\x03') && poll(&wait, 1, 3000) > 0 && ::read(master, &byte, 1) == 1)
-                request += byte;
-            if (!answer.isEmpty()) [[maybe_unused]]
-                const auto written = ::write(master, answer.constData(), static_cast<size_t>(answer.size()));
-        });
-    }
-
-    QString parameters() const { return path + u",9600,n,8,1"_s; }
-};
-
-QByteArray frame(const QByteArray& body)
-{
-    return QByteArray("\x02") + body + QByteArray("\x03");
-}
-
-} // namespace
 
 class CardReaderTest : public QObject
 {
@@ -94,12 +36,12 @@ private Q_SLOTS:
         QVERIFY(!fake.path.isEmpty());
         CardReader reader;
         QCOMPARE(reader.open(fake.parameters()), 1);
-        fake.answerWith(frame("0VIP000123"));
+        fake.answerWith(readerFrame("0VIP000123"));
         CardBuffer buffer;
         buffer.fill('x');
         QCOMPARE(reader.readTrack(buffer, 2), 1);
         fake.worker.join();
-        QCOMPARE(fake.request, frame("R2"));
+        QCOMPARE(fake.request, readerFrame("R2"));
         QCOMPARE(cardBufferText(buffer), u"VIP000123"_s);
         QCOMPARE(buffer.back(), '\0');
     }
@@ -109,9 +51,9 @@ private Q_SLOTS:
         FakeReader fake;
         CardReader reader;
         QCOMPARE(reader.open(fake.parameters()), 1);
-        fake.answerWith(frame(QByteArray("0666\0"
-                                         "8001",
-                                         9)));
+        fake.answerWith(readerFrame(QByteArray("0666\0"
+                                               "8001",
+                                               9)));
         CardBuffer buffer{};
         QCOMPARE(reader.readTrack(buffer, 1), 1);
         QCOMPARE(cardBufferText(buffer), u"666"_s);
@@ -122,7 +64,7 @@ private Q_SLOTS:
         FakeReader fake;
         CardReader reader;
         QCOMPARE(reader.open(fake.parameters()), 1);
-        fake.answerWith(frame("0" + QByteArray(400, '7')));
+        fake.answerWith(readerFrame("0" + QByteArray(400, '7')));
         CardBuffer buffer{};
         QCOMPARE(reader.readTrack(buffer, 3), 1);
         QCOMPARE(cardBufferText(buffer), QString(300, u'7'));
@@ -133,10 +75,10 @@ private Q_SLOTS:
         FakeReader fake;
         CardReader reader;
         QCOMPARE(reader.open(fake.parameters()), 1);
-        fake.answerWith(frame("0"));
+        fake.answerWith(readerFrame("0"));
         QCOMPARE(reader.writeTrack(cardBufferOf(u"6668001"_s), 2), 1);
         fake.worker.join();
-        QCOMPARE(fake.request, frame("W26668001"));
+        QCOMPARE(fake.request, readerFrame("W26668001"));
     }
 
     void readerRefusalIsItsCode()
@@ -144,7 +86,7 @@ private Q_SLOTS:
         FakeReader fake;
         CardReader reader;
         QCOMPARE(reader.open(fake.parameters()), 1);
-        fake.answerWith(frame("3"));
+        fake.answerWith(readerFrame("3"));
         CardBuffer buffer{};
         QCOMPARE(reader.readTrack(buffer, 2), cardReaderStatus + 3);
         QCOMPARE(cardBufferText(buffer), QString());
@@ -161,7 +103,7 @@ private Q_SLOTS:
         // The call comes back with its code instead of waiting for the reader.
         QCOMPARE(reader.readTrack(buffer, 2), int(cardTimeout));
         fake.worker.join();
-        QCOMPARE(fake.request, frame("R2"));
+        QCOMPARE(fake.request, readerFrame("R2"));
     }
 
     void refusedBeforeTalking_data()
@@ -192,17 +134,17 @@ private Q_SLOTS:
         reader.setTimeout(300);
         {
             FakeReader fake;
-            fake.answerWith(frame("0VIP7"));
+            fake.answerWith(readerFrame("0VIP7"));
             QCOMPARE(testCardRead(reader, fake.path, u"9600"_s, u"2"_s).message, u"返回数据：VIP7"_s);
         }
         {
             FakeReader fake;
-            fake.answerWith(frame("0"));
+            fake.answerWith(readerFrame("0"));
             const Outcome written = testCardWrite(reader, fake.path, u"9600"_s, u"1"_s, u"A-99"_s);
             QVERIFY(written.ok);
             QCOMPARE(written.message, u"返回数据A-99"_s);
             fake.worker.join();
-            QCOMPARE(fake.request, frame("W1A-99"));
+            QCOMPARE(fake.request, readerFrame("W1A-99"));
         }
         QCOMPARE(testCardWrite(reader, u"1"_s, u"9600"_s, u"1"_s, u"  "_s).message, u"请输入测试内容！"_s);
         const Outcome missing = testCardRead(reader, u"/dev/no-such-reader"_s, u"9600"_s, u"2"_s);
@@ -219,11 +161,11 @@ private Q_SLOTS:
         settings.fcardno = u"3"_s;
         StoreSettings::setCurrent(settings);
         CardReader reader;
-        fake.answerWith(frame("0"));
+        fake.answerWith(readerFrame("0"));
         const Outcome outcome = writeMemberCard(reader, u" VIP000123 "_s);
         QCOMPARE(outcome.message, u"写卡成功！"_s);
         fake.worker.join();
-        QCOMPARE(fake.request, frame("W3VIP000123"));
+        QCOMPARE(fake.request, readerFrame("W3VIP000123"));
 
         // A reader that answers nothing is a failure, not a success.
         FakeReader silent;

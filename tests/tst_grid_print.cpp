@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <unistd.h>
 
@@ -209,8 +210,13 @@ private Q_SLOTS:
         setUpGrid(grid, 60);
         int pages = -1;
         bool busyCursor = true;
+        bool wholeToolbar = false;
         whenModal([&](QWidget* dialog) {
             busyCursor = QApplication::overrideCursor() != nullptr;
+            // It opens wide enough for its whole toolbar: the print button is not hidden behind ».
+            auto* bar = dialog->findChild<QToolBar*>();
+            const QWidget* more = dialog->findChild<QWidget*>(u"qt_toolbar_ext_button"_s);
+            wholeToolbar = bar && dialog->width() >= bar->sizeHint().width() && !(more && more->isVisible());
             auto* preview = dialog->findChild<QPrintPreviewWidget*>();
             if (preview) {
                 pages = preview->pageCount();
@@ -226,6 +232,7 @@ private Q_SLOTS:
         printList(nullptr, &grid, listTitle);
         QCOMPARE(pages, 2);
         QVERIFY(!busyCursor);
+        QVERIFY(wholeToolbar);
     }
 
     void exportWritesTheFileUnderTheChosenName_data()

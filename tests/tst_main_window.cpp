@@ -1,3 +1,4 @@
+#include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/window_set.h"
@@ -5,6 +6,7 @@
 #include "session/operator_session.h"
 #include "support/program.h"
 #include "widgets/function_page.h"
+#include "widgets/messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,8 +14,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -128,7 +132,7 @@ private Q_SLOTS:
         QTest::newRow("members full-width bracket")
             << u"会员管理(&U)"_s << u"会员资料（&L)"_s << u"SpeedButton3"_s << u"overview"_s;
         QTest::newRow("top-up") << u"会员管理(&U)"_s << u"会员充值(&C)"_s << u"SpeedButton3"_s << u"topup"_s;
-        QTest::newRow("accounts") << u"收支管理(&S)"_s << u"收支管理(&C)"_s << u"SpeedButton5"_s
+        QTest::newRow("accounts") << u"收支管理(&C)"_s << u"收支管理(&C)"_s << u"SpeedButton5"_s
                                   << u"overview"_s;
         QTest::newRow("staff") << u"统计查询(&T)"_s << u"员工业绩统计(&Y)"_s << u"SpeedButton8"_s
                                << u"statstaff"_s;
@@ -264,6 +268,44 @@ private Q_SLOTS:
         QCOMPARE(db::scalar(u"select count(*) from t_temp_sale"_s).toInt(), 1);
         QCOMPARE(db::scalar(u"select count(*) from t_sale"_s).toInt(), 0);
         QCOMPARE(window->currentPageKey(), u"statsales"_s);
+    }
+
+    // 系统帮助 opens the program's own help, in Chinese, from the menu.
+    void helpOpensFromTheMenu()
+    {
+        Program program;
+        program.logInAsAdmin();
+        MainWindow* window = program.mainWindow();
+        QAction* help = menuItem(window, u"帮助(&H)"_s, u"系统帮助(&B)"_s);
+        QVERIFY(help);
+        help->trigger();
+        HelpWindow* shown = window->helpWindow();
+        QVERIFY(shown->isVisible());
+        const QString text = shown->browser()->toPlainText();
+        for (const QString& part :
+             {u"商品销售"_s, u"销售退货"_s, u"库存"_s, u"数据备份"_s, u"F10"_s, u"F8"_s})
+            QVERIFY2(text.contains(part), qPrintable(part));
+        screenshot(shown, u"help"_s);
+    }
+
+    // A message box is wide enough for its whole caption, however short its text.
+    void messageBoxesShowTheirWholeTitle()
+    {
+        QWidget parent;
+        int width = 0;
+        QString title;
+        whenModal([&](QWidget* box) {
+            width = box->width();
+            title = box->windowTitle();
+            static_cast<QMessageBox*>(box)->accept();
+        });
+        messages::info(&parent, u"好"_s);
+        QCOMPARE(title, messages::questionCaption);
+        QFont titleFont = parent.font();
+        titleFont.setBold(true);
+        // The caption, and the title bar's icon and buttons beside it.
+        QVERIFY2(width >= QFontMetrics(titleFont).horizontalAdvance(title) + 120,
+                 qPrintable(QString::number(width)));
     }
 };
 

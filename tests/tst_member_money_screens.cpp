@@ -379,6 +379,21 @@ private Q_SLOTS:
         QVERIFY(!dialog->sound()->active());
     }
 
+    // A reminder due while the window waits in the tray brings the window up with it, so the tray is
+    // never left holding a window that a hidden reminder blocks.
+    void reminderBringsTheWindowUpFromTheTray()
+    {
+        Fixture f([](StoreSettings& s) { s.fiftixing = u"True"_s; });
+        f.window()->runAction(u"tray"_s);
+        QVERIFY(f.window()->isMinimized());
+        BirthdayReminder* reminder = f.window()->birthdayReminder();
+        reminder->fire();
+        QVERIFY(reminder->dialog()->isVisible());
+        QVERIFY(!f.window()->isMinimized());
+        QVERIFY(f.window()->isVisible());
+        reminder->dialog()->close();
+    }
+
     void reminderWithoutBirthdaysStillShowsItsDate()
     {
         Fixture f([](StoreSettings& s) { s.fiftixing = u"True"_s; });

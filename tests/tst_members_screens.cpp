@@ -13,7 +13,6 @@
 #include "widgets/number_field.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -148,7 +147,8 @@ private Q_SLOTS:
             for (int i = 0; i < level->count(); ++i)
                 levelsListed << level->itemText(i);
             QCOMPARE(level->currentText(), QString());
-            QCOMPARE(child<QDateEdit>(dialog, u"MemberOpened"_s)->date(), QDate::currentDate());
+            QCOMPARE(child<QLineEdit>(dialog, u"MemberOpened"_s)->text(),
+                     QDate::currentDate().toString(Qt::ISODate));
             child<QLineEdit>(dialog, u"MemberNumber"_s)->setText(u"V003"_s);
             child<QLineEdit>(dialog, u"MemberName"_s)->setText(u"李'四"_s);
             level->setCurrentIndex(1);

@@ -78,7 +78,6 @@ private Q_SLOTS:
         QTest::newRow("program") << u"usr/bin/cqstore"_s << true;
         QTest::newRow("menu entry") << u"usr/share/applications/cqstore.desktop"_s << false;
         QTest::newRow("icon") << u"usr/share/icons/hicolor/scalable/apps/cqstore.svg"_s << false;
-        QTest::newRow("help") << u"usr/share/cqstore/help.html"_s << false;
         QTest::newRow("alert sound") << u"usr/share/cqstore/wav/wav0.wav"_s << false;
         QTest::newRow("manual page") << u"usr/share/man/man1/cqstore.1.gz"_s << false;
         QTest::newRow("copyright") << u"usr/share/doc/cqstore/copyright"_s << false;
@@ -105,16 +104,6 @@ private Q_SLOTS:
                     .isExecutable());
         QVERIFY(QFile::exists(QDir(m_root).filePath(u"usr/share/icons/hicolor/scalable/apps/"_s +
                                                     entry.value(u"Icon"_s).toString() + u".svg"_s)));
-    }
-
-    // The help menu finds the help installed with the program, and the one beside a portable copy.
-    void helpIsFoundBesideTheProgram()
-    {
-        QCOMPARE(programfolders::helpFile(QDir(m_root).filePath(u"usr/bin"_s)),
-                 QDir(m_root).filePath(u"usr/share/cqstore/help.html"_s));
-        const QString build = QString::fromUtf8(CQ_BINARY_DIR);
-        QCOMPARE(programfolders::helpFile(build), QDir(build).filePath(u"help.html"_s));
-        QVERIFY(QFile::exists(programfolders::helpFile(build)));
     }
 
     // dpkg-shlibdeps computes the libraries; the names Qt loads at run time are listed.

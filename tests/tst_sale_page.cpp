@@ -326,14 +326,14 @@ private Q_SLOTS:
         QTest::keyClick(card, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), item);
         // The scanned code stays in view, selected, so the next scan replaces it.
-        // The last code comes full-width, as a Chinese input method types it, and finds "A02".
+        // The last code comes full-width, as a Chinese input method types it, shows as "A02" and finds it.
         for (const QString& code : {u"6901"_s, u"6903"_s, u"Ａ０２"_s}) {
             QInputMethodEvent typed;
             typed.setCommitString(code);
             QApplication::sendEvent(QApplication::focusWidget(), &typed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(item->text(), code);
-            QCOMPARE(item->selectedText(), code);
+            QCOMPARE(item->text(), text::halfWidth(code));
+            QCOMPARE(item->selectedText(), text::halfWidth(code));
         }
         QVERIFY2(f.program.log().boxes.isEmpty(), qPrintable(f.program.log().texts().join(u'/')));
         QCOMPARE(f.grid()->rowCount(), 3);
@@ -375,6 +375,37 @@ private Q_SLOTS:
         QVERIFY2(f.program.log().boxes.isEmpty(), qPrintable(f.program.log().texts().join(u'/')));
         QCOMPARE(f.count(u"t_sale"_s), 1);
         QCOMPARE(text::number(db::scalar(u"select fallmoney from t_sale"_s).toDouble()), due);
+    }
+
+    // The change is paid out in cents and reads black on white, whatever the decimals of the amount due.
+    void changeIsShownInCents()
+    {
+        Fixture f;
+        db::exec(u"update t_item set fsaleprice=12.35 where fnumber='A01'"_s);
+        f.member();
+        f.scan(u"A01"_s);
+        whenModal([&](QWidget* dialog) {
+            child<NumberField>(dialog, u"bsSkinNumericEdit1"_s)->setText(u"1.55"_s);
+            click(dialog, u"bsSkinButton1"_s);
+        });
+        f.program.pressKey(Qt::Key_F7); // 16.271125 due
+        QString change;
+        bool readable = false;
+        whenModal([&](QWidget* dialog) {
+            QApplication::setActiveWindow(dialog);
+            // The tendered amount has the focus, selected: the cashier types over it.
+            QTest::keyClicks(QApplication::focusWidget(), u"50"_s);
+            auto* shown = child<NumberField>(dialog, u"bsSkinNumericEdit4"_s);
+            // The change follows the typing at once or on the dialog's next tick.
+            if (!QTest::qWaitFor([shown] { return shown->text() == u"33.73"_s; }))
+                qWarning("the change never showed 33.73");
+            change = shown->text();
+            readable = shown->isEnabled();
+            click(dialog, u"bsSkinButton2"_s);
+        });
+        f.program.pressKey(Qt::Key_F10);
+        QCOMPARE(change, u"33.73"_s);
+        QVERIFY(readable);
     }
 
     // Documents are numbered by the second they start in; a number already posted is never handed out

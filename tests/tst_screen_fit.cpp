@@ -2,8 +2,10 @@
 #include "app/navigation.h"
 #include "db/query.h"
 #include "session/store_settings.h"
+#include "support/file_bytes.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
+#include "widgets/file_dialog.h"
 #include "widgets/function_page.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +23,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -53,9 +60,11 @@ void checkEverythingShown(QWidget* window, QWidget* root)
                             !qobject_cast<QAbstractSpinBox*>(w->parentWidget()));
         if (!button && !field && !(label && !label->text().isEmpty() && !label->wordWrap()))
             continue;
-        // The grid's own header corner and a combo box's arrow are no controls of ours.
+        // The grid's own header corner, a combo box's arrow and a field's own button are no controls of
+        // ours.
         if (button && (qobject_cast<QAbstractItemView*>(button->parentWidget()) ||
-                       qobject_cast<QComboBox*>(button->parentWidget())))
+                       qobject_cast<QComboBox*>(button->parentWidget()) ||
+                       qobject_cast<QLineEdit*>(button->parentWidget())))
             continue;
         const QString name = (button  ? button->text()
                               : label ? label->text()
@@ -145,6 +154,9 @@ private Q_SLOTS:
             QVERIFY2(child<QAbstractButton>(sale, name)->isVisibleTo(shop.window), qPrintable(name));
         QVERIFY(child<QAbstractButton>(shop.window, u"bsSkinSpeedButton1"_s)->isVisibleTo(shop.window));
         checkEverythingShown(shop.window, shop.window);
+        // Every column of the cart, 积分否 included, shows without scrolling sideways.
+        QTableView* cart = child<DataGrid>(sale, u"DBGridEh1"_s)->view();
+        QCOMPARE(cart->horizontalScrollBar()->maximum(), 0);
         // The keys wrap only when they must: a wide screen shows them in one row.
         if (size.width() >= 1366) {
             const int row = child<QAbstractButton>(sale, u"SpeedButton34"_s)->y();
@@ -218,11 +230,25 @@ private Q_SLOTS:
             screenshot(dialog, QString::fromLatin1(dialog->metaObject()->className()));
             return english;
         };
-        QFileDialog files(nullptr, u"导出"_s);
-        files.setOption(QFileDialog::DontUseNativeDialog);
+        // The file list too: the kinds and dates (names are the files' own, sizes keep their units).
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(u"备份"_s));
+        QVERIFY(writeFile(QDir(folder.path()).filePath(u"cqdata"_s), QByteArray(2048, 'x')));
+        QFileDialog files(nullptr, u"导出"_s, folder.path());
+        showInChinese(files);
         files.setAcceptMode(QFileDialog::AcceptSave);
+        files.setViewMode(QFileDialog::Detail);
         files.show();
         QCOMPARE(noEnglish(&files), QStringList());
+        auto* list = files.findChild<QTreeView*>(u"treeView"_s);
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
+        QStringList listed;
+        for (int row = 0; row < 2; ++row)
+            for (int column : {2, 3})
+                listed << list->model()->index(row, column, list->rootIndex()).data().toString();
+        QVERIFY2(!listed.join(u' ').contains(latin), qPrintable(listed.join(u" | "_s)));
+        QVERIFY2(listed.contains(u"文件夹"_s), qPrintable(listed.join(u" | "_s)));
         QPrinter printer;
         QPrintPreviewDialog preview(&printer);
         preview.show();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -39,8 +40,9 @@ void enterCode(QLineEdit* field, const QString& code)
 
 qint64 addItem(const QString& number, double stock, double inPrice)
 {
-    db::exec(u"insert into t_item(fnumber,fname,fitemtypeid,fma,finprice,fsaleprice,fqty) values (?,?,1,?,?,10,?)"_s,
-             {number, u"商品"_s + number, u"69"_s + number, inPrice, stock});
+    db::exec(
+        u"insert into t_item(fnumber,fname,fitemtypeid,fma,finprice,fsaleprice,fqty) values (?,?,1,?,?,10,?)"_s,
+        {number, u"商品"_s + number, u"69"_s + number, inPrice, stock});
     return db::scalar(u"select fid from t_item where fnumber=?"_s, {number}).toLongLong();
 }
 
@@ -144,10 +146,13 @@ private Q_SLOTS:
         QCOMPARE(list->rowCount(), 3);
         list->selectRow(0);
         const double removed = list->currentValue(u"fqty"_s).toDouble();
-        const qint64 item = db::scalar(u"select fitemid from t_in where fid=?"_s, {list->currentValue(u"fid"_s)}).toLongLong();
+        const qint64 item =
+            db::scalar(u"select fitemid from t_in where fid=?"_s, {list->currentValue(u"fid"_s)})
+                .toLongLong();
         const double before = stockOf(item);
         child<QToolButton>(page, u"SpeedButton51"_s)->click();
-        QCOMPARE(program.log().texts(), (QStringList{u"您确定要删除该条记录吗?"_s, u"您确定要删除该条记录吗?"_s}));
+        QCOMPARE(program.log().texts(),
+                 (QStringList{u"您确定要删除该条记录吗?"_s, u"您确定要删除该条记录吗?"_s}));
         QCOMPARE(list->rowCount(), 2);
         QCOMPARE(stockOf(item), before - removed);
 
@@ -216,8 +221,8 @@ private Q_SLOTS:
             child<QPushButton>(suppliers, u"bsSkinButton4"_s)->click();
         });
         child<QToolButton>(page, u"SpeedButton52"_s)->click();
-        QCOMPARE(seen, (QStringList{u"没有显示的记录！"_s, u"没有显示的记录！"_s, u"请输入供应商名称！"_s, saved,
-                                    saved, saved}));
+        QCOMPARE(seen, (QStringList{u"没有显示的记录！"_s, u"没有显示的记录！"_s, u"请输入供应商名称！"_s,
+                                    saved, saved, saved}));
         QCOMPARE(db::scalar(u"select fname from t_supper order by fnumber"_s).toString(), u"甲'商行"_s);
         QCOMPARE(exportName, u"供应商档案明细表"_s);
     }
@@ -269,7 +274,8 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{u"您输入的商品代码或条码都不正确，找不到匹配的记录，请重新输入！"_s,
                                     u"数量输入不合法！"_s, saved, saved}));
         QCOMPARE(list->rowCount(), 2);
-        QCOMPARE(db::scalar(u"select fmemo from t_biandong where ftype='出库'"_s).toString(), u"盘亏（三月盘点）"_s);
+        QCOMPARE(db::scalar(u"select fmemo from t_biandong where ftype='出库'"_s).toString(),
+                 u"盘亏（三月盘点）"_s);
         // 2, then out 5, then in 4.
         QCOMPARE(stockOf(cola), 1.0);
         screenshot(program.mainWindow(), u"adjustment_tab"_s);
@@ -279,7 +285,20 @@ private Q_SLOTS:
         QVERIFY(program.mainWindow()->runFunction(u"bsSkinButton7"_s));
         QWidget* stockTab = program.mainWindow()->page(u"stock"_s);
         auto* grid = child<DataGrid>(stockTab, u"DBGridEh11"_s);
-        QCOMPARE(db::scalar(u"select fincount from t_item where fid=?"_s, {cola}).toDouble(), stockOf(cola) * 4);
+        QCOMPARE(db::scalar(u"select fincount from t_item where fid=?"_s, {cola}).toDouble(),
+                 stockOf(cola) * 4);
+        // 销售合计 and 成本合计 read as money: two decimals, right-aligned, in the rows and the footer.
+        const QRegularExpression money(u"^-?\\d+\\.\\d{2}$"_s);
+        QVERIFY(grid->rowCount() > 0);
+        for (int column : {8, 10}) {
+            for (int r = 0; r < grid->rowCount(); ++r)
+                QVERIFY2(money.match(grid->shownText(r, column)).hasMatch(),
+                         qPrintable(grid->shownText(r, column)));
+            QVERIFY2(money.match(grid->footerTexts().value(column)).hasMatch(),
+                     qPrintable(grid->footerTexts().value(column)));
+            const QVariant alignment = grid->view()->model()->index(0, column).data(Qt::TextAlignmentRole);
+            QVERIFY(alignment.value<Qt::Alignment>() & Qt::AlignRight);
+        }
         QCOMPARE(child<QTreeWidget>(stockTab, u"TreeView2"_s)->topLevelItem(0)->text(0), u"所有类别"_s);
         child<QComboBox>(stockTab, u"ComboBox5"_s)->setCurrentText(u"<"_s);
         child<NumberField>(stockTab, u"bsSkinNumericEdit1"_s)->setText(u"1"_s);

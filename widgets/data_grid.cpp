@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -696,6 +698,7 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
     QHeaderView* header = m_view->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
@@ -782,8 +785,31 @@ void DataGrid::applyWidths(bool initial)
             stretching, std::max(m_columns.at(stretching).width, m_view->viewport()->width() - others));
 }
 
+void DataGrid::enterByDownFrom(QWidget* field)
+{
+    m_downFrom = field;
+    field->installEventFilter(this);
+}
+
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Enter chooses the current row as a double click does, where the list has a use for it.
+        if (watched == m_view && plain && enter && currentRow() >= 0 &&
+            isSignalConnected(QMetaMethod::fromSignal(&DataGrid::rowActivated))) {
+            Q_EMIT rowActivated(currentRow());
+            return true;
+        }
+        if (watched == m_downFrom && plain && key->key() == Qt::Key_Down && rowCount() > 0) {
+            if (currentRow() < 0)
+                selectRow(0);
+            m_view->setFocus();
+            return true;
+        }
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
         for (const GridColumn& c : std::as_const(m_columns)) {
             if (c.stretch) {

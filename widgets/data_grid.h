@@ -89,7 +89,11 @@ public:
 
     QTableView* view() const { return m_view; }
 
+    // Down in the field (a chooser's search text) moves the focus into the list, on its current row.
+    void enterByDownFrom(QWidget* field);
+
 Q_SIGNALS:
+    // A double click on a row, or Enter on the current row.
     void rowActivated(int shownRow);
     void currentRowChanged(int shownRow);
 
@@ -108,6 +112,7 @@ private:
     GridModel* m_model;
     QTableView* m_view;
     GridFooter* m_footer;
+    QWidget* m_downFrom = nullptr;
     int m_sortColumn = -1;
     bool m_descending = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,26 @@ struct NormalCursor
             QApplication::setOverrideCursor(Qt::WaitCursor);
     }
 };
+// A box is only as wide as its text, and the window manager cuts a caption wider than that
+// ("澄川…信息"): the box keeps room for the whole caption beside the title bar's buttons.
+void showWholeTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) * 3 / 2 + 140;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+int run(QMessageBox& box)
+{
+    NormalCursor normal;
+    showWholeTitle(box);
+    return box.exec();
+}
 } // namespace
 
 void setResponder(Responder responder)
@@ -41,24 +62,22 @@ void info(QWidget* parent, const QString& text)
         theResponder(Kind::Info, text);
         return;
     }
-    NormalCursor normal;
     QMessageBox box(QMessageBox::Information, questionCaption, text, QMessageBox::Ok, parent);
     box.setObjectName(u"MessageBox"_s);
-    box.exec();
+    run(box);
 }
 
 bool ask(QWidget* parent, const QString& text)
 {
     if (theResponder)
         return theResponder(Kind::Question, text);
-    NormalCursor normal;
     QMessageBox box(QMessageBox::Information, questionCaption, text, QMessageBox::Yes | QMessageBox::No,
                     parent);
     box.setObjectName(u"QuestionBox"_s);
     box.setDefaultButton(QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(u"是(&Y)"_s);
     box.button(QMessageBox::No)->setText(u"否(&N)"_s);
-    return box.exec() == QMessageBox::Yes;
+    return run(box) == QMessageBox::Yes;
 }
 
 void error(QWidget* parent, const QString& text)
@@ -67,10 +86,9 @@ void error(QWidget* parent, const QString& text)
         theResponder(Kind::Error, text);
         return;
     }
-    NormalCursor normal;
     QMessageBox box(QMessageBox::Critical, u"错误"_s, text, QMessageBox::Ok, parent);
     box.setObjectName(u"ErrorBox"_s);
-    box.exec();
+    run(box);
 }
 
 void failure(QWidget* parent, const QString& detail)

@@ -1,0 +1,500 @@
+#include "app/lock_dialog.h"
+#include "app/main_window.h"
+#include "db/query.h"
+#include "db/schema.h"
+#include "goods/category_editor.h"
+#include "members/card_change_dialog.h"
+#include "members/level_editor.h"
+#include "members/member_editor.h"
+#include "session/store_settings.h"
+#include "support/program.h"
+#include "widgets/data_grid.h"
+#include "widgets/function_page.h"
+#include "widgets/optional_date_field.h"
+#include "widgets/scan_field.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The cashier's keyboard: a scanner types its digits and Enter into whatever has the focus, and a
+// person clicks where the controls stand. Every test here reaches the program that way.
+namespace {
+
+QWidget* focus()
+{
+    return QApplication::focusWidget();
+}
+
+// Types into the widget that has the focus, as a keyboard or a scanner does; what is not ASCII comes
+// as a Chinese input method sends it, one committed character at a time.
+void type(const QString& text)
+{
+    QVERIFY(focus());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(focus(), c.toLatin1());
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QApplication::sendEvent(focus(), &commit);
+    }
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QVERIFY(focus());
+    QTest::keyClick(focus(), key, modifiers);
+}
+
+// Runs the action in the next modal dialog once it is up, active as a window manager makes a new
+// window; a dialog the action leaves open is closed, so a failed check ends the test instead of hanging it.
+void inDialog(const std::function<void(QWidget*)>& action)
+{
+    whenModal([action](QWidget* dialog) {
+        QApplication::setActiveWindow(dialog);
+        action(dialog);
+        // done() ends even the lock window, which only its password closes.
+        if (auto* left = qobject_cast<QDialog*>(dialog); left && left->isVisible())
+            left->done(QDialog::Rejected);
+    });
+}
+
+void scan(const QString& code)
+{
+    type(code);
+    press(Qt::Key_Return);
+}
+
+void clickAt(QWidget* widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void clickRow(DataGrid* grid, int row)
+{
+    QTableView* view = grid->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(row, 1)).center());
+}
+
+QString focusName()
+{
+    return focus() ? focus()->objectName() : QString();
+}
+
+struct Counter
+{
+    Program program;
+
+    Counter()
+    {
+        program.logInAsAdmin();
+        db::exec(u"update t_com set fifprint=0, fifsale=0, fifqian=0, fifview=0, fifcard=0"_s);
+        StoreSettings::setCurrent(StoreSettings::load());
+        db::exec(u"insert into t_vip(fnumber,fname,flevelid,fvalue) values ('V01','张三',1,0)"_s);
+        const QList<QVariantList> items = {
+            {u"A01"_s, u"矿泉水"_s, u"6901"_s},
+            {u"A02"_s, u"纯牛奶"_s, u"6902"_s},
+            {u"A03"_s, u"薯片"_s, u"6903"_s},
+        };
+        for (const QVariantList& item : items)
+            db::exec(
+                u"insert into t_item(fnumber,fname,fma,fsaleprice,finprice,fitemtypeid,fifda,fifji,fqty) "
+                u"values (?,?,?,10,3,1,1,1,100)"_s,
+                item);
+        QApplication::setActiveWindow(program.mainWindow());
+    }
+
+    // A window manager hands the activation back to the main window when a dialog over it closes; the
+    // offscreen platform does not.
+    void dialogClosed() const { QApplication::setActiveWindow(program.mainWindow()); }
+
+    FunctionPage* open(const QString& function, const QString& key)
+    {
+        program.mainWindow()->runFunction(function);
+        QApplication::setActiveWindow(program.mainWindow());
+        return program.mainWindow()->page(key);
+    }
+
+    QStringList itemsIn(const QString& table) const
+    {
+        QStringList numbers;
+        const db::Table rows = db::select(u"select i.fnumber from "_s + table +
+                                          u" l join t_item i on i.fid = l.fitemid order by l.fid"_s);
+        for (int r = 0; r < rows.rowCount(); ++r)
+            numbers << rows.value(r, u"fnumber"_s).toString();
+        return numbers;
+    }
+};
+
+FunctionPage* pageOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* page = qobject_cast<FunctionPage*>(w))
+            return page;
+    return nullptr;
+}
+
+// Mnemonics of the controls of one window as the operator reaches them with Alt: buttons, group boxes,
+// labels with a buddy, tabs and the menu bar's menus, each with its text. Only the controls the window
+// shows count, and of the main window's pages only the one given.
+QMultiMap<QKeySequence, QString> mnemonics(QWidget* window, FunctionPage* shownPage = nullptr)
+{
+    QMultiMap<QKeySequence, QString> found;
+    const auto add = [&](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            found.insert(key, text);
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window)
+            continue;
+        FunctionPage* page = pageOf(w);
+        if (page ? page != shownPage || !w->isVisibleTo(page) : !w->isVisibleTo(window))
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            add(button->text());
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            add(group->title());
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {
+            add(label->text());
+        } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+        } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            for (QAction* menu : bar->actions())
+                add(menu->text());
+        }
+    }
+    return found;
+}
+
+QStringList clashes(const QMultiMap<QKeySequence, QString>& keys)
+{
+    QStringList out;
+    for (const QKeySequence& key : keys.uniqueKeys())
+        if (keys.count(key) > 1)
+            out << QStringList(keys.values(key)).join(u" / "_s);
+    return out;
+}
+
+} // namespace
+
+class KeyboardTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void scanFieldKeepsTheCodeSelected_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("ascii") << u"6901"_s << u"6901"_s;
+        QTest::newRow("full width from an input method") << u"Ａ－０１"_s << u"A-01"_s;
+    }
+
+    void scanFieldKeepsTheCodeSelected()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QWidget window;
+        auto* field = new ScanField(&window);
+        QStringList scans;
+        QObject::connect(field, &ScanField::scanned, field, [&] { scans << field->text(); });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        QCOMPARE(focus(), field);
+        for (int i = 0; i < 2; ++i)
+            scan(typed);
+        // The second scan replaced the first instead of joining it.
+        QCOMPARE(scans, (QStringList{kept, kept}));
+        QCOMPARE(field->text(), kept);
+        QCOMPARE(field->selectedText(), kept);
+    }
+
+    void saleScansLandAfterAClickInTheCart()
+    {
+        Counter c;
+        FunctionPage* page = c.open(u"bsSkinButton1"_s, u"sale"_s);
+        clickAt(child<QLineEdit>(page, u"Edit1"_s));
+        scan(u"V01"_s);
+        QCOMPARE(focusName(), u"Edit2"_s);
+        for (const QString& code : {u"A01"_s, u"A02"_s, u"A03"_s})
+            scan(code);
+        auto* cart = child<DataGrid>(page, u"DBGridEh1"_s);
+        QCOMPARE(cart->rowCount(), 3);
+
+        // The cashier clicks the first line and deletes it with F8; the next scan still adds a line.
+        clickRow(cart, 0);
+        QCOMPARE(cart->currentRow(), 0);
+        QCOMPARE(focusName(), u"Edit2"_s);
+        press(Qt::Key_F8);
+        QCOMPARE(c.itemsIn(u"t_temp_sale"_s), (QStringList{u"A02"_s, u"A03"_s}));
+        QCOMPARE(focusName(), u"Edit2"_s);
+        scan(u"A01"_s);
+        QVERIFY2(c.program.log().boxes.isEmpty(), qPrintable(c.program.log().texts().join(u'/')));
+        QCOMPARE(c.itemsIn(u"t_temp_sale"_s), (QStringList{u"A02"_s, u"A03"_s, u"A01"_s}));
+
+        // Up and Down in the code field pick the line F8 deletes.
+        press(Qt::Key_Up);
+        press(Qt::Key_Up);
+        QCOMPARE(cart->currentRow(), 0);
+        press(Qt::Key_Down);
+        QCOMPARE(cart->currentRow(), 1);
+        press(Qt::Key_F8);
+        QCOMPARE(c.itemsIn(u"t_temp_sale"_s), (QStringList{u"A02"_s, u"A01"_s}));
+        QCOMPARE(focusName(), u"Edit2"_s);
+        QCOMPARE(child<QLineEdit>(page, u"Edit2"_s)->selectedText(), u"A01"_s);
+    }
+
+    void saleFocusReturnsToTheCodeAfterADialog()
+    {
+        Counter c;
+        FunctionPage* page = c.open(u"bsSkinButton1"_s, u"sale"_s);
+        clickAt(child<QLineEdit>(page, u"Edit1"_s));
+        scan(u"V01"_s);
+        scan(u"A01"_s);
+        // The line editor, left with its cancel button; then the cashier clicks into the date and
+        // opens the member chooser with the mouse and closes it.
+        inDialog([](QWidget* dialog) { dialog->close(); });
+        press(Qt::Key_F7);
+        c.dialogClosed();
+        QCOMPARE(focusName(), u"Edit2"_s);
+        clickAt(child<QWidget>(page, u"DateTimePicker1"_s));
+        inDialog([](QWidget* dialog) { dialog->close(); });
+        clickAt(child<QWidget>(page, u"SpeedButton29"_s));
+        c.dialogClosed();
+        QCOMPARE(focusName(), u"Edit2"_s);
+        scan(u"A02"_s);
+        QCOMPARE(c.itemsIn(u"t_temp_sale"_s), (QStringList{u"A01"_s, u"A02"_s}));
+    }
+
+    void returnScansLandAfterAClick()
+    {
+        Counter c;
+        FunctionPage* page = c.open(u"bsSkinButton2"_s, u"return"_s);
+        clickAt(child<QLineEdit>(page, u"Edit3"_s));
+        scan(u"A01"_s);
+        scan(u"A02"_s);
+        auto* lines = child<DataGrid>(page, u"DBGridEh2"_s);
+        clickRow(lines, 0);
+        QCOMPARE(focusName(), u"Edit3"_s);
+        clickAt(child<QWidget>(page, u"SpeedButton7"_s)); // 删除
+        QCOMPARE(c.itemsIn(u"t_temp_saleout"_s), QStringList{u"A02"_s});
+        QCOMPARE(focusName(), u"Edit3"_s);
+        scan(u"A03"_s);
+        QCOMPARE(c.itemsIn(u"t_temp_saleout"_s), (QStringList{u"A02"_s, u"A03"_s}));
+    }
+
+    void deliveryTakesScanAfterScan()
+    {
+        Counter c;
+        FunctionPage* page = c.open(u"bsSkinButton5"_s, u"purchase"_s);
+        QString codeText;
+        int lines = 0;
+        inDialog([&](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), u"TForm8"_s);
+            QCOMPARE(focusName(), u"bsSkinEdit2"_s);
+            scan(u"6901"_s);
+            scan(u"6901"_s);
+            scan(u"６９０２"_s);
+            codeText = child<QLineEdit>(dialog, u"bsSkinEdit2"_s)->selectedText();
+            lines = child<DataGrid>(dialog, u"DBGridEh1"_s)->rowCount();
+            dialog->close();
+        });
+        clickAt(child<QWidget>(page, u"SpeedButton46"_s));
+        QVERIFY2(c.program.log().boxes.isEmpty(), qPrintable(c.program.log().texts().join(u'/')));
+        QCOMPARE(codeText, u"6902"_s);
+        QVERIFY(lines >= 2);
+    }
+
+    void choosersWorkFromTheKeyboard()
+    {
+        Counter c;
+        FunctionPage* page = c.open(u"bsSkinButton1"_s, u"sale"_s);
+        inDialog([](QWidget* chooser) {
+            QCOMPARE(chooser->objectName(), u"TForm9"_s);
+            QCOMPARE(focusName(), u"SearchText"_s);
+            type(u"V01"_s);
+            press(Qt::Key_Return);
+            press(Qt::Key_Down);
+            QCOMPARE(focus(), child<DataGrid>(chooser, u"DBGridEh1"_s)->view());
+            press(Qt::Key_Return);
+        });
+        clickAt(child<QWidget>(page, u"SpeedButton29"_s));
+        c.dialogClosed();
+        QCOMPARE(child<QLabel>(page, u"Label4"_s)->text(), u"张三"_s);
+        inDialog([](QWidget* chooser) {
+            QCOMPARE(chooser->objectName(), u"TForm6"_s);
+            QCOMPARE(focusName(), u"Edit1"_s);
+            type(u"A03"_s);
+            press(Qt::Key_Return);
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+        });
+        clickAt(child<QWidget>(page, u"SpeedButton30"_s));
+        c.dialogClosed();
+        QCOMPARE(c.itemsIn(u"t_temp_sale"_s), QStringList{u"A03"_s});
+        QCOMPARE(focusName(), u"Edit2"_s);
+    }
+
+    void editorsSaveOnEnter_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("category") << u"TForm15"_s << QStringList{u"饮料"_s}
+                                  << u"select count(*) from t_itemtype where fname='饮料'"_s << u"1"_s;
+        QTest::newRow("level") << u"TForm28"_s << QStringList{u"银卡"_s, u"100"_s, u"0.9"_s}
+                               << u"select fzhekou from t_viptype where fname='银卡'"_s << u"0.9"_s;
+        QTest::newRow("card change") << u"TForm13"_s << QStringList{u"V99"_s}
+                                     << u"select fnumber from t_vip where fname='张三'"_s << u"V99"_s;
+    }
+
+    void editorsSaveOnEnter()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        Counter c;
+        auto* dialog = child<QDialog>(c.program.mainWindow(), editor);
+        QVERIFY(dialog);
+        inDialog([&](QWidget*) {
+            for (int i = 0; i < typed.size(); ++i) {
+                if (i > 0)
+                    press(Qt::Key_Tab);
+                type(typed.at(i));
+            }
+            press(Qt::Key_Return);
+        });
+        if (auto* category = qobject_cast<CategoryEditor*>(dialog))
+            category->addCategories();
+        else if (auto* level = qobject_cast<LevelEditor*>(dialog))
+            level->addLevels();
+        else if (auto* cardChange = qobject_cast<CardChangeDialog*>(dialog))
+            cardChange->changeCard(u"V01"_s);
+        QCOMPARE(db::scalar(check).toString(), expected);
+    }
+
+    void noWindowHasTwoControlsOnOneKey()
+    {
+        Counter c;
+        MainWindow* main = c.program.mainWindow();
+        QStringList found;
+        // The main window: its menu bar and frame with each page in turn.
+        const QList<FunctionPage*> pages = main->findChildren<FunctionPage*>();
+        QVERIFY(pages.size() > 10);
+        for (FunctionPage* page : pages)
+            for (const QString& clash : clashes(mnemonics(main, page)))
+                found << page->caption() + u": "_s + clash;
+        // Every dialog and every other window on its own.
+        QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (QDialog* dialog : main->findChildren<QDialog*>())
+            windows << dialog;
+        for (QWidget* window : std::as_const(windows)) {
+            if (window == main || !window->isWindow())
+                continue;
+            for (const QString& clash : clashes(mnemonics(window)))
+                found << window->objectName() + u": "_s + clash;
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    void lockWindowEmptiesARefusedPassword()
+    {
+        Counter c;
+        QString afterRefusal;
+        inDialog([&](QWidget* dialog) {
+            QCOMPARE(dialog, c.program.mainWindow()->lockDialog());
+            type(u"wrong"_s);
+            press(Qt::Key_Return);
+            afterRefusal = child<QLineEdit>(dialog, u"LockPassword"_s)->text();
+            type(db::initialAdminPassword());
+            press(Qt::Key_Return);
+        });
+        c.program.pressKey(Qt::Key_F2);
+        QCOMPARE(c.program.log().texts().size(), 1);
+        QCOMPARE(afterRefusal, QString());
+        QVERIFY(!c.program.mainWindow()->lockDialog()->isVisible());
+    }
+
+    void birthDatesAreTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("with dashes") << u"1985-12-12"_s << u"1985-12-12"_s << QString();
+        QTest::newRow("eight digits") << u"19900315"_s << u"1990-03-15"_s << QString();
+        QTest::newRow("full width") << u"１９８５／１／２"_s << u"1985-01-02"_s << QString();
+        QTest::newRow("left empty") << QString() << QString() << QString();
+        QTest::newRow("no such day") << u"19850230"_s << u"refused"_s
+                                     << u"输入不合法，出生日期必须是日期，如1985-12-12或19851212！"_s;
+        QTest::newRow("too short") << u"198512"_s << u"refused"_s
+                                   << u"输入不合法，出生日期必须是日期，如1985-12-12或19851212！"_s;
+    }
+
+    void birthDatesAreTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        Counter c;
+        auto* editor = child<MemberEditor>(c.program.mainWindow(), u"TForm38"_s);
+        QVERIFY(editor);
+        QDate calendarAt;
+        inDialog([&](QWidget* dialog) {
+            QCOMPARE(focusName(), u"MemberNumber"_s);
+            type(u"V02"_s);
+            press(Qt::Key_Tab);
+            type(u"李四"_s);
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down); // the level
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down); // the sex
+            clickAt(child<QWidget>(dialog, u"MemberBirthday"_s));
+            QCOMPARE(focusName(), u"MemberBirthday"_s);
+            press(Qt::Key_Down, Qt::AltModifier);
+            auto* field = child<OptionalDateField>(dialog, u"MemberBirthday"_s);
+            QVERIFY(field->calendar() && field->calendar()->isVisible());
+            calendarAt = field->calendar()->selectedDate();
+            press(Qt::Key_Escape);
+            field->setFocus();
+            type(typed);
+            press(Qt::Key_Return);
+            dialog->close();
+        });
+        editor->addMembers();
+        QCOMPARE(calendarAt, QDate::currentDate());
+        const db::Table saved = db::select(u"select fshengri from t_vip where fnumber='V02'"_s);
+        if (stored == u"refused"_s) {
+            QCOMPARE(c.program.log().texts(), QStringList{message});
+            QCOMPARE(saved.rowCount(), 0);
+            return;
+        }
+        QCOMPARE(c.program.log().texts(), QStringList{u"恭喜您，数据保存成功！"_s});
+        QCOMPARE(saved.rowCount(), 1);
+        QCOMPARE(saved.value(0, u"fshengri"_s).toString(), stored);
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "tst_keyboard.moc"
