@@ -266,6 +266,10 @@ private Q_SLOTS:
         QCOMPARE(page->cardWriteContent(), QString());
         clickAt(child<QPushButton>(page, u"bsSkinButton30"_s));
         QCOMPARE(a.program.log().last(), u"请输入测试内容！"_s);
+        // A window manager hands the activation back to the window when the message closes; the offscreen
+        // platform does not.
+        QApplication::setActiveWindow(a.window());
+        QVERIFY(QTest::qWaitForWindowActive(a.window()));
         clickAt(content);
         QTest::keyClicks(QApplication::focusWidget(), u"8801"_s);
         QCOMPARE(page->cardWriteContent(), u"8801"_s);
