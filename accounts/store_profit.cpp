@@ -13,27 +13,42 @@ namespace {
 const QString figures = u"sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun, "
                         u"sum(fshouru) as fshouru, "
                         u"sum(fzhichu) as fzhichu, sum(fchunlirun) as fchunlirun"_s;
+
+// The figures of every day, made in one pass over the day figures and one over the ledger: each
+// grouping is made once and kept, rather than run again for every day it is joined to.
+const QString dayFigures = uR"(with other as materialized (
+    select substr(fdate, 1, 10) as fdate,
+           total(case when ftype = '收入' then famt end) as fshouru,
+           0.0 - total(case when ftype = '支出' then famt end) as fzhichu
+    from t_shouzhi where ftype in ('收入', '支出') and fdate is not null group by 1),
+sales as materialized (select fdate, sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost,
+    sum(flirun) as flirun from t_saleday where fdate <> '' and flines > 0 group by fdate),
+days as (select fdate from sales union select fdate from other),
+figures as materialized (
+select d.fdate, coalesce(g.fqty, 0) as fqty, coalesce(g.famt, 0) as famt, coalesce(g.fcost, 0) as fcost,
+       coalesce(g.flirun, 0) as flirun, coalesce(o.fshouru, 0) as fshouru, coalesce(o.fzhichu, 0) as fzhichu,
+       coalesce(g.flirun, 0) + coalesce(o.fshouru, 0) - coalesce(o.fzhichu, 0) as fchunlirun
+from days d left join sales g on g.fdate = d.fdate left join other o on o.fdate = d.fdate) )"_s;
+const QString keptFigures =
+    u"select fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun from t_shopcount"_s;
 } // namespace
 
 Outcome rebuild()
 {
     return db::inTransaction([] {
+        // Opening the page again with nothing changed finds the kept figures as they would be made, and
+        // writes nothing (a write would wait for the disk).
+        const db::Table same = db::select(dayFigures +
+                                          u"select (select count(*) from figures) = (select "
+                                          u"count(*) from t_shopcount) and not exists (select * "
+                                          u"from figures except "_s +
+                                          keptFigures + u") as same"_s);
+        if (same.rowCount() == 1 && same.value(0, u"same"_s).toBool())
+            return Outcome::done();
         db::exec(u"delete from t_shopcount"_s);
         // A day with rent paid and nothing sold still lowers the store profit of its month.
-        db::exec(uR"(with other as (
-    select substr(fdate, 1, 10) as fdate,
-           total(case when ftype = '收入' then famt end) as fshouru,
-           0.0 - total(case when ftype = '支出' then famt end) as fzhichu
-    from t_shouzhi where ftype in ('收入', '支出') and fdate is not null group by 1),
-sales as (select fdate, sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun
-    from t_saleday where fdate <> '' and flines > 0 group by fdate),
-days as (select fdate from sales union select fdate from other)
-insert into t_shopcount (fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun)
-select d.fdate, coalesce(g.fqty, 0), coalesce(g.famt, 0), coalesce(g.fcost, 0), coalesce(g.flirun, 0),
-       coalesce(o.fshouru, 0), coalesce(o.fzhichu, 0),
-       coalesce(g.flirun, 0) + coalesce(o.fshouru, 0) - coalesce(o.fzhichu, 0)
-from days d left join sales g on g.fdate = d.fdate left join other o on o.fdate = d.fdate
-order by d.fdate)"_s);
+        db::exec(dayFigures + u"insert into t_shopcount (fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, "
+                              u"fchunlirun) select * from figures order by fdate"_s);
         return Outcome::done();
     });
 }
