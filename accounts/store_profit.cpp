@@ -14,21 +14,19 @@ const QString figures = u"sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fc
                         u"sum(fshouru) as fshouru, "
                         u"sum(fzhichu) as fzhichu, sum(fchunlirun) as fchunlirun"_s;
 
-// The figures of every day, made in one pass over the day figures and one over the ledger: each
-// grouping is made once and kept, rather than run again for every day it is joined to.
-const QString dayFigures = uR"(with other as materialized (
-    select substr(fdate, 1, 10) as fdate,
-           total(case when ftype = '收入' then famt end) as fshouru,
-           0.0 - total(case when ftype = '支出' then famt end) as fzhichu
-    from t_shouzhi where ftype in ('收入', '支出') and fdate is not null group by 1),
-sales as materialized (select fdate, sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost,
-    sum(flirun) as flirun from t_saleday where fdate <> '' and flines > 0 group by fdate),
-days as (select fdate from sales union select fdate from other),
-figures as materialized (
-select d.fdate, coalesce(g.fqty, 0) as fqty, coalesce(g.famt, 0) as famt, coalesce(g.fcost, 0) as fcost,
-       coalesce(g.flirun, 0) as flirun, coalesce(o.fshouru, 0) as fshouru, coalesce(o.fzhichu, 0) as fzhichu,
-       coalesce(g.flirun, 0) + coalesce(o.fshouru, 0) - coalesce(o.fzhichu, 0) as fchunlirun
-from days d left join sales g on g.fdate = d.fdate left join other o on o.fdate = d.fdate) )"_s;
+// The figures of every day in one grouped pass over the kept day figures and the ledger together: a
+// join of two groupings by day would look each day up again in the other.
+const QString dayFigures = uR"(with figures as materialized (
+select fdate, total(fqty) as fqty, total(famt) as famt, total(fcost) as fcost, total(flirun) as flirun,
+       total(fshouru) as fshouru, total(fzhichu) as fzhichu,
+       total(flirun) + total(fshouru) - total(fzhichu) as fchunlirun
+from (select fdate, fqty, famt, fcost, flirun, 0.0 as fshouru, 0.0 as fzhichu
+          from t_saleday where fdate <> '' and flines > 0
+      union all
+      select substr(fdate, 1, 10), 0.0, 0.0, 0.0, 0.0, case when ftype = '收入' then famt else 0.0 end,
+             case when ftype = '支出' then 0.0 - famt else 0.0 end
+          from t_shouzhi where ftype in ('收入', '支出') and fdate is not null)
+group by fdate) )"_s;
 const QString keptFigures =
     u"select fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun from t_shopcount"_s;
 } // namespace

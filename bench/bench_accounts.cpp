@@ -188,17 +188,13 @@ void rebuildRaw(benchmark::State& state)
         sqlite3_exec(
             raw,
             "begin; delete from t_shopcount; "
-            "with other as materialized (select substr(fdate,1,10) as fdate, "
-            "total(case when ftype='收入' then famt end) as i, "
-            "0.0-total(case when ftype='支出' then famt end) as x from t_shouzhi "
-            "where ftype in ('收入','支出') and fdate is not null group by 1), "
-            "sales as materialized (select fdate, sum(fqty) as q, sum(famt) as a, sum(fcost) as c, "
-            "sum(flirun) as l from t_saleday where fdate<>'' and flines>0 group by fdate), "
-            "days as (select fdate from sales union select fdate from other) "
-            "insert into t_shopcount select d.fdate, coalesce(s.q,0), coalesce(s.a,0), coalesce(s.c,0), "
-            "coalesce(s.l,0), coalesce(o.i,0), coalesce(o.x,0), "
-            "coalesce(s.l,0)+coalesce(o.i,0)-coalesce(o.x,0) "
-            "from days d left join sales s on s.fdate=d.fdate left join other o on o.fdate=d.fdate; commit;",
+            "insert into t_shopcount select fdate, total(q), total(a), total(c), total(l), total(i), "
+            "total(x), "
+            "total(l)+total(i)-total(x) from (select fdate, fqty as q, famt as a, fcost as c, flirun as l, "
+            "0.0 as i, 0.0 as x from t_saleday where fdate<>'' and flines>0 union all "
+            "select substr(fdate,1,10), 0.0, 0.0, 0.0, 0.0, case when ftype='收入' then famt else 0.0 end, "
+            "case when ftype='支出' then 0.0-famt else 0.0 end from t_shouzhi "
+            "where ftype in ('收入','支出') and fdate is not null) group by fdate order by fdate; commit;",
             nullptr, nullptr, nullptr);
         sqlite3_stmt* statement = nullptr;
         const QByteArray years = storeprofit::years().sql.toUtf8();
