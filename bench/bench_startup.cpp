@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -27,9 +28,11 @@ namespace {
 const char* const startFlag = "--start-once";
 const char* const bareFlag = "--bare-once";
 
+// Wall milliseconds since main(), peak memory and the process's CPU milliseconds so far.
 void report(const QElapsedTimer& sinceMain)
 {
-    std::printf("%.3f %.1f\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6, peakMemoryMegabytes());
+    std::printf("%.3f %.1f %.3f\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6,
+                peakMemoryMegabytes(), 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
 }
 
 // One start in a fresh process: from main() to the login window painted, written to stdout in
@@ -68,6 +71,7 @@ void startInFreshProcess(benchmark::State& state, bool existing, const char* fla
 {
     double processTotal = 0;
     double peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
         if (existing) {
@@ -86,6 +90,7 @@ void startInFreshProcess(benchmark::State& state, bool existing, const char* fla
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
         const double milliseconds = figures.value(0).toDouble(&ok);
         peak = std::max(peak, figures.value(1).toDouble());
+        cpu += figures.value(2).toDouble();
         if (!ok || child.exitCode() != 0) {
             state.SkipWithError("the program did not start");
             break;
@@ -94,6 +99,7 @@ void startInFreshProcess(benchmark::State& state, bool existing, const char* fla
     }
     state.counters["process_ms"] = processTotal / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = peak;
+    state.counters["child_cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 
 void startOnNewFolder(benchmark::State& state)
