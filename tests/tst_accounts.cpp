@@ -439,12 +439,13 @@ private Q_SLOTS:
                                           {u"2026-04-01"_s, 0.0, 0.0, 0.0, 0.0, 0.0, 300.0, -300.0}}));
         }
         // Made again with nothing changed, the kept figures are left as they are: no row is written.
-        const auto rowsWritten = [] {
-            return db::select(u"select total_changes() as n"_s).value(0, u"n"_s).toLongLong();
-        };
-        const qint64 written = rowsWritten();
+        db::exec(u"create temp table written (n integer)"_s);
+        db::exec(u"create temp trigger shopcount_deleted after delete on t_shopcount begin "
+                 u"insert into written values (1); end"_s);
+        db::exec(u"create temp trigger shopcount_inserted after insert on t_shopcount begin "
+                 u"insert into written values (1); end"_s);
         QVERIFY(storeprofit::rebuild().ok);
-        QCOMPARE(rowsWritten(), written);
+        QCOMPARE(db::select(u"select count(*) as n from written"_s).value(0, u"n"_s).toInt(), 0);
         // A changed entry, and a day kept twice, are made anew.
         db::exec(u"update t_shouzhi set famt=famt-30 where fname='水电'"_s);
         db::exec(u"insert into t_shopcount (fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun) "
