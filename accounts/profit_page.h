@@ -5,8 +5,8 @@
 class ProfitChartDialog;
 class QToolButton;
 
-// "店面综合利润统计": the store profit per year, rebuilt from the sales and the ledger each time the page
-// opens, the months of the year pressed, and their chart.
+// "店面综合利润统计": the store profit per year, made anew from the sales and the ledger each time the page
+// opens (written only when they have changed), the months of the year pressed, and their chart.
 class ProfitPage : public DrillDownPage
 {
     Q_OBJECT

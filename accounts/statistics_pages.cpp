@@ -76,6 +76,7 @@ RangeStatisticsPage::RangeStatisticsPage(const QString& key, const Texts& texts,
 {
     m_grid->setObjectName(names.grid);
     m_grid->setColumns(columns);
+    m_grid->setReadWhole(true);
     auto* find = makePageButton(this, searchText, names.search);
     auto* findAll = makePageButton(this, searchAllText, names.searchAll);
     auto* print = makePageButton(this, printText, names.print);

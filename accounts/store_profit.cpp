@@ -13,27 +13,42 @@ namespace {
 const QString figures = u"sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun, "
                         u"sum(fshouru) as fshouru, "
                         u"sum(fzhichu) as fzhichu, sum(fchunlirun) as fchunlirun"_s;
+
+// The figures of every day in one grouped pass over the kept day figures and the ledger together: a
+// join of two groupings by day would look each day up again in the other.
+const QString dayFigures = uR"(select fdate, total(fqty), total(famt), total(fcost), total(flirun),
+       total(fshouru), total(fzhichu), total(flirun) + total(fshouru) - total(fzhichu)
+from (select fdate, fqty, famt, fcost, flirun, 0.0 as fshouru, 0.0 as fzhichu
+          from t_saleday where fdate <> '' and flines > 0
+      union all
+      select substr(fdate, 1, 10), 0.0, 0.0, 0.0, 0.0, case when ftype = '收入' then famt else 0.0 end,
+             case when ftype = '支出' then 0.0 - famt else 0.0 end
+          from t_shouzhi where ftype in ('收入', '支出') and fdate is not null)
+group by fdate order by fdate)"_s;
+const QString columns = u"fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun"_s;
 } // namespace
 
 Outcome rebuild()
 {
     return db::inTransaction([] {
-        db::exec(u"delete from t_shopcount"_s);
-        // A day with rent paid and nothing sold still lowers the store profit of its month.
-        db::exec(uR"(with other as (
-    select substr(fdate, 1, 10) as fdate,
-           total(case when ftype = '收入' then famt end) as fshouru,
-           0.0 - total(case when ftype = '支出' then famt end) as fzhichu
-    from t_shouzhi where ftype in ('收入', '支出') and fdate is not null group by 1),
-sales as (select fdate, sum(fqty) as fqty, sum(famt) as famt, sum(fcost) as fcost, sum(flirun) as flirun
-    from t_saleday where fdate <> '' and flines > 0 group by fdate),
-days as (select fdate from sales union select fdate from other)
-insert into t_shopcount (fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun)
-select d.fdate, coalesce(g.fqty, 0), coalesce(g.famt, 0), coalesce(g.fcost, 0), coalesce(g.flirun, 0),
-       coalesce(o.fshouru, 0), coalesce(o.fzhichu, 0),
-       coalesce(g.flirun, 0) + coalesce(o.fshouru, 0) - coalesce(o.fzhichu, 0)
-from days d left join sales g on g.fdate = d.fdate left join other o on o.fdate = d.fdate
-order by d.fdate)"_s);
+        // The figures are made once into a table of this connection's own (never written to disk), then
+        // compared with the kept ones: opening the page again with nothing changed writes nothing, as a
+        // write would wait for the disk.
+        db::exec(u"create temp table if not exists t_shopcount_made as select * from t_shopcount where 0"_s);
+        db::exec(u"delete from temp.t_shopcount_made"_s);
+        db::exec(u"insert into temp.t_shopcount_made ("_s + columns + u") "_s + dayFigures);
+        const db::Table same =
+            db::select(u"select (select count(*) from temp.t_shopcount_made) = (select count(*) from "
+                       u"t_shopcount) and not exists (select "_s +
+                       columns + u" from temp.t_shopcount_made except select "_s + columns +
+                       u" from t_shopcount) as same"_s);
+        if (same.rowCount() != 1 || !same.value(0, u"same"_s).toBool()) {
+            db::exec(u"delete from t_shopcount"_s);
+            // A day with rent paid and nothing sold still lowers the store profit of its month.
+            db::exec(u"insert into t_shopcount ("_s + columns + u") select "_s + columns +
+                     u" from temp.t_shopcount_made order by fdate"_s);
+        }
+        db::exec(u"delete from temp.t_shopcount_made"_s);
         return Outcome::done();
     });
 }

@@ -13,7 +13,8 @@ inline const QString noRecordsText = QStringLiteral("没有显示的记录！");
 
 // Refills t_shopcount from scratch in one transaction: one row for every day that has sales or income
 // or expense entries, with the day's kept sales figures (0 without sales), its income, its expenses as
-// a positive number and fchunlirun = flirun + fshouru - fzhichu.
+// a positive number and fchunlirun = flirun + fshouru - fzhichu. When the kept rows are those already,
+// nothing is written.
 Outcome rebuild();
 
 // fyear, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun per year.

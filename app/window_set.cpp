@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
@@ -23,18 +24,37 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
-WindowSet::WindowSet(const QString& programDir)
-    : m_programDir(programDir), m_login(new LoginWindow), m_main(new MainWindow(programDir))
+WindowSet::WindowSet(const QString& programDir) : m_programDir(programDir), m_login(new LoginWindow)
 {
     connect(m_login, &LoginWindow::loginRequested, this, &WindowSet::logIn);
     connect(m_login, &LoginWindow::quitRequested, this, &WindowSet::quitRequested);
-    connect(m_main, &MainWindow::quitRequested, this, &WindowSet::quitRequested);
-    connect(m_main, &MainWindow::changeOperatorRequested, this, &WindowSet::changeOperator);
+    m_login->installEventFilter(this);
     loadStartup();
+}
+
+MainWindow* WindowSet::mainWindow()
+{
+    if (!m_main) {
+        m_main = new MainWindow(m_programDir);
+        connect(m_main, &MainWindow::quitRequested, this, &WindowSet::quitRequested);
+        connect(m_main, &MainWindow::changeOperatorRequested, this, &WindowSet::changeOperator);
+    }
+    return m_main;
+}
+
+bool WindowSet::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once the login window has painted, the main window is built while the operator types.
+    if (watched == m_login && event->type() == QEvent::Paint) {
+        m_login->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { mainWindow(); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 WindowSet::~WindowSet()
@@ -98,7 +118,7 @@ bool WindowSet::logIn(const QString& name, const QString& password)
     if (!login::writeLastOperator(loginNamePath(), session.trimmedName()))
         messages::failure(m_login, login::unwritableFileText.arg(QDir::toNativeSeparators(loginNamePath())));
     OperatorSession::setCurrent(session);
-    m_main->startSession(session, StoreSettings::current());
+    mainWindow()->startSession(session, StoreSettings::current());
     m_main->showMaximized();
     m_login->hide();
     QApplication::restoreOverrideCursor();
@@ -109,7 +129,7 @@ void WindowSet::changeOperator()
 {
     // Until the next login nothing of the previous operator's session may be reached: its windows
     // leave the screen and the tray stops bringing them back.
-    m_main->endSession();
+    mainWindow()->endSession();
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != m_login && window->isVisible())
             window->hide();

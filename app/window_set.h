@@ -6,7 +6,9 @@
 class LoginWindow;
 class MainWindow;
 
-// Every window of the system, created once at start-up and kept until the program ends.
+// Every window of the system, kept until the program ends. The login window is made at start-up; the
+// main window with its pages once the login window is on the screen (or when first asked for), so
+// that the operator does not wait for pages before the login window shows.
 class WindowSet : public QObject
 {
     Q_OBJECT
@@ -15,7 +17,7 @@ public:
     ~WindowSet() override;
 
     LoginWindow* login() const { return m_login; }
-    MainWindow* mainWindow() const { return m_main; }
+    MainWindow* mainWindow();
     QString programDir() const { return m_programDir; }
     QString databasePath() const;
     QString loginNamePath() const;
@@ -28,12 +30,15 @@ Q_SIGNALS:
     // The operator ended the program (confirmed exit, a closed window, "退出(&X)").
     void quitRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void loadStartup();
 
     QString m_programDir;
     LoginWindow* m_login;
-    MainWindow* m_main;
+    MainWindow* m_main = nullptr;
 };
 
 // Sets the look of the application (style, fonts, colours); main() and the tests share it.

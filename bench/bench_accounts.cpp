@@ -1,17 +1,33 @@
+// The statistics and store profit pages on the large generated shop (five years, 2,000,000 lines):
+// each page's statement as its grid reads it, the goods pages shown with their footer totals, and the
+// store profit page opened on a ledger of 5,000 income and expense entries (rebuilt, and opened again
+// with nothing changed). Beside each, SQLite's C interface runs the same work on its own connection set
+// up as the program's (no lock per call, writes synced); each pair runs twice in turn (A B A B).
+//
+//   cqslot build/bench/bench_accounts --benchmark_filter='GoodsYear|Profit'
+#include "accounts/profit_page.h"
 #include "accounts/statistics.h"
+#include "accounts/statistics_pages.h"
 #include "accounts/store_profit.h"
 #include "db/query.h"
+#include "db/transaction.h"
+#include "list_bench.h"
 #include "support/shop_generator.h"
 #include "support/temp_store.h"
+#include "widgets/data_grid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +48,21 @@ struct LargeShop
         std::fprintf(stderr, "generated %lld documents, %lld lines in %.1f s\n",
                      static_cast<long long>(summary.documents), static_cast<long long>(summary.lines),
                      clock.elapsed() / 1000.0);
-        sqlite3_open_v2(store.databasePath().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        addLedger();
+        raw = openRaw(store.databasePath());
+    }
+
+    // 5,000 income and expense entries spread over the five years, as a shop keeps its rent, wages and
+    // sundry takings.
+    static void addLedger()
+    {
+        db::Transaction transaction;
+        const QDate first = QDate::currentDate().addYears(-5);
+        for (int i = 0; i < 5000; ++i)
+            db::exec(u"insert into t_shouzhi (fname, ftype, famt, fdate) values (?, ?, ?, ?)"_s,
+                     {i % 3 == 0 ? u"房租"_s : u"杂项"_s, i % 3 == 0 ? u"支出"_s : u"收入"_s, 10.0 + i % 97,
+                      first.addDays(i * 1826 / 5000).toString(u"yyyy-MM-dd"_s)});
+        transaction.commit();
     }
     ~LargeShop() { sqlite3_close(raw); }
 };
@@ -96,6 +126,28 @@ void runRaw(benchmark::State& state, const QString& sql, const QVariantList& par
     state.counters["rows"] = rows;
 }
 
+// The page as the operator waits for it: its list read afresh and painted, and the footer's totals.
+void runShown(benchmark::State& state, FunctionPage* (*makePage)(QWidget*),
+              const std::function<db::Query()>& make)
+{
+    largeShop();
+    std::unique_ptr<FunctionPage> page(makePage(nullptr));
+    auto* grid = page->findChild<DataGrid*>();
+    page->resize(1000, 600);
+    page->show();
+    PaintWatch watch(grid->view()->viewport());
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid->setTable({});
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        grid->setQuery(make());
+        watch.waitPainted();
+        benchmark::DoNotOptimize(grid->footerTexts());
+    }
+    state.counters["rows"] = grid->rowCount();
+}
+
 void runRawQuery(benchmark::State& state, const std::function<db::Query()>& make)
 {
     largeShop();
@@ -127,23 +179,51 @@ const QString goodsSums = u"sum(t1.fqty), sum(t1.fallmoney), sum(t1.fqty)*t2.fin
 const QString returnSums = u"-sum(t1.fqty), -sum(t1.fallmoney), sum(t1.fqty)*t2.finprice, "
                            "sum(t1.fallmoney)-sum(t1.fqty)*t2.finprice"_s;
 
+// The store profit in one grouped pass over the kept day figures and the ledger, written in one synced
+// transaction, and the yearly summary read.
 void rebuildRaw(benchmark::State& state)
 {
     sqlite3* raw = largeShop().raw;
     for (auto _ : state) {
-        // The same rows from the lines in one pass, set-based, in one transaction.
         sqlite3_exec(
             raw,
             "begin; delete from t_shopcount; "
-            "with other as (select fdate, total(case when ftype='收入' then famt end) as i, "
-            "0.0-total(case when ftype='支出' then famt end) as x from t_shouzhi group by 1), "
-            "sales as (select substr(s.fdate,1,10) as fdate, sum(e.fqty) as q, sum(e.fallmoney) as a, "
-            "sum(e.fqty*e.fcostprice) as c, sum(e.fallmoney-e.fqty*e.fcostprice) as l "
-            "from t_saleentry e join t_sale s on s.fnumber=e.fnumber group by 1) "
-            "insert into t_shopcount select s.fdate, s.q, s.a, s.c, s.l, coalesce(o.i,0), "
-            "coalesce(o.x,0), s.l+coalesce(o.i,0)-coalesce(o.x,0) from sales s "
-            "left join other o on o.fdate=s.fdate; commit;",
+            "insert into t_shopcount select fdate, total(q), total(a), total(c), total(l), total(i), "
+            "total(x), "
+            "total(l)+total(i)-total(x) from (select fdate, fqty as q, famt as a, fcost as c, flirun as l, "
+            "0.0 as i, 0.0 as x from t_saleday where fdate<>'' and flines>0 union all "
+            "select substr(fdate,1,10), 0.0, 0.0, 0.0, 0.0, case when ftype='收入' then famt else 0.0 end, "
+            "case when ftype='支出' then 0.0-famt else 0.0 end from t_shouzhi "
+            "where ftype in ('收入','支出') and fdate is not null) group by fdate order by fdate; commit;",
             nullptr, nullptr, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray years = storeprofit::years().sql.toUtf8();
+        sqlite3_prepare_v2(raw, years.constData(), -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_double(statement, 1));
+        sqlite3_finalize(statement);
+    }
+}
+
+// The store profit page opened: the rebuild and the yearly summary shown. With `changed`, a ledger
+// entry is added before each opening, so that the figures have to be made anew.
+void openProfitPage(benchmark::State& state, bool changed)
+{
+    largeShop();
+    ProfitPage page;
+    page.resize(1000, 600);
+    page.show();
+    page.enter();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            db::exec(u"insert into t_shouzhi (fname, ftype, famt, fdate) values ('杂项', '收入', 1, ?)"_s,
+                     {QDate::currentDate().toString(u"yyyy-MM-dd"_s)});
+            state.ResumeTiming();
+        }
+        page.enter();
+        QCoreApplication::processEvents();
     }
 }
 
@@ -167,23 +247,28 @@ void registerAll()
     using S = benchmark::State;
     const std::optional<statistics::DateRange> none;
     const QVariantList yearBounds{yearFrom, yearEnd};
-    auto add = [](const char* name, std::function<void(S&)> run) {
-        benchmark::RegisterBenchmark(name, [run](S& state) { run(state); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
-    };
+    // Each case is registered for two rounds; a program case and its floor follow each other.
+    std::vector<std::pair<std::string, std::function<void(S&)>>> cases;
+    auto add = [&cases](const char* name, std::function<void(S&)> run) { cases.emplace_back(name, run); };
     const QString inYear = u"where fdate>=? and fdate<?"_s;
 
     // 销售统计 for one year and 查询全部.
     add("GoodsYear/ours", [=](S& s) { runOurs(s, [=] { return statistics::goodsSales(wholeYear); }); });
+    add("GoodsYear/page_with_totals",
+        [=](S& s) { runShown(s, makeGoodsSalesPage, [=] { return statistics::goodsSales(wholeYear); }); });
     add("GoodsYear/raw_same",
         [=](S& s) { runRawQuery(s, [=] { return statistics::goodsSales(wholeYear); }); });
     add("GoodsYear/raw_as_written", [=](S& s) { runRaw(s, goodsAsWritten(goodsSums, inYear), yearBounds); });
     add("GoodsAll/ours", [=](S& s) { runOurs(s, [=] { return statistics::goodsSales(none); }); });
+    add("GoodsAll/page_with_totals",
+        [=](S& s) { runShown(s, makeGoodsSalesPage, [=] { return statistics::goodsSales(none); }); });
     add("GoodsAll/raw_same", [=](S& s) { runRawQuery(s, [=] { return statistics::goodsSales(none); }); });
     add("GoodsAll/raw_as_written", [=](S& s) { runRaw(s, goodsAsWritten(goodsSums, {}), {}); });
     // 退货统计.
     add("ReturnsYear/ours", [=](S& s) { runOurs(s, [=] { return statistics::goodsReturns(wholeYear); }); });
+    add("ReturnsYear/page_with_totals", [=](S& s) {
+        runShown(s, makeGoodsReturnsPage, [=] { return statistics::goodsReturns(wholeYear); });
+    });
     add("ReturnsYear/raw_same",
         [=](S& s) { runRawQuery(s, [=] { return statistics::goodsReturns(wholeYear); }); });
     add("ReturnsYear/raw_as_written", [=](S& s) {
@@ -236,25 +321,27 @@ void registerAll()
     add("Years/ours", [=](S& s) { runOurs(s, [] { return statistics::yearSummary(); }); });
     add("Years/raw_lines", [=](S& s) { runRaw(s, linesBy(u"substr(s.fdate,1,4)"_s, {}), {}); });
     // 店面利润: the rebuild over five years with the yearly summary, and the months of a year.
-    add("ProfitRebuild/ours", [=](S& s) {
-        largeShop();
-        for (auto _ : s) {
-            storeprofit::rebuild();
-            benchmark::DoNotOptimize(db::select(storeprofit::years().sql).rowCount());
-        }
-    });
-    add("ProfitRebuild/raw_lines", [=](S& s) { rebuildRaw(s); });
+    add("ProfitPage/ours_ledger_changed", [](S& s) { openProfitPage(s, true); });
+    add("ProfitPage/ours_unchanged", [](S& s) { openProfitPage(s, false); });
+    add("ProfitRebuild/raw_one_pass", [](S& s) { rebuildRaw(s); });
     add("ProfitMonths/ours", [=](S& s) { runOurs(s, [=] { return storeprofit::months(year); }); });
     add("ProfitMonths/raw_same", [=](S& s) { runRawQuery(s, [=] { return storeprofit::months(year); }); });
     add("ClearAllSales/kept_figures", [](S& s) { clearAllSales(s, true); });
     add("ClearAllSales/raw_without_triggers", [](S& s) { clearAllSales(s, false); });
+    for (int round = 1; round <= 2; ++round)
+        for (const auto& [name, run] : cases)
+            benchmark::RegisterBenchmark((name + "/round" + std::to_string(round)).c_str(),
+                                         [run](S& state) { run(state); })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.2);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     registerAll();
     benchmark::RunSpecifiedBenchmarks();

@@ -92,7 +92,8 @@ void backupWhilePosting(benchmark::State& state, bool compress)
     backup::Made made;
     for (auto _ : state) {
         counter.sinceStep.start();
-        made = backup::backUp(shop.folder.path(), compress, QDateTime::currentDateTime().addSecs(compress ? 1 : 0),
+        made = backup::backUp(shop.folder.path(), compress,
+                              QDateTime::currentDateTime().addSecs(compress ? 1 : 0),
                               [&] { counter.postOne(); });
     }
     if (!made.outcome.ok || counter.failed || !shop.messagesShown.isEmpty()) {
@@ -124,7 +125,8 @@ void idleBackup(benchmark::State& state, bool compress)
     LargeShop& shop = largeShop();
     backup::Made made;
     for (auto _ : state)
-        made = backup::backUp(shop.folder.path(), compress, QDateTime::currentDateTime().addSecs(compress ? 3 : 2));
+        made = backup::backUp(shop.folder.path(), compress,
+                              QDateTime::currentDateTime().addSecs(compress ? 3 : 2));
     if (!made.outcome.ok)
         state.SkipWithError("the backup failed");
     else
@@ -141,7 +143,7 @@ void BM_CompressedBackupIdle(benchmark::State& state)
     idleBackup(state, true);
 }
 
-// The same copy by SQLite alone: the whole backup in one step, nothing in between.
+// The same copy by SQLite alone: the whole backup in one step, nothing in between, synced to the disk.
 void BM_RawSqliteBackupOneStep(benchmark::State& state)
 {
     LargeShop& shop = largeShop();
@@ -149,8 +151,11 @@ void BM_RawSqliteBackupOneStep(benchmark::State& state)
     for (auto _ : state) {
         QFile::remove(shop.folder.filePath(u"raw.db"_s));
         sqlite3* destination = nullptr;
-        sqlite3_open(target.constData(), &destination);
-        sqlite3_exec(destination, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        sqlite3_open_v2(target.constData(), &destination,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // The copy reaches the disk before it counts as made, as the program's backup does.
+        sqlite3_exec(destination, "PRAGMA journal_mode=OFF; PRAGMA synchronous=FULL", nullptr, nullptr,
+                     nullptr);
         sqlite3_backup* copy = sqlite3_backup_init(destination, "main", db::nativeHandle(), "main");
         const int rc = sqlite3_backup_step(copy, -1);
         sqlite3_backup_finish(copy);

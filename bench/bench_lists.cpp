@@ -1,7 +1,9 @@
 // Long lists as the operator waits for them: the first screen of rows painted, the whole list scrolled
-// to its end, a title-click sort and the footer sums, on the goods tab (100,000 and 1,000,000 items)
-// and the member tab (50,000 and 500,000 members). Beside each, SQLite's C interface runs the same
-// statement on its own connection to the same file, in the same run.
+// to its end (with that case's own peak memory), a title-click sort on a partly read list and on a list
+// read whole, and the footer sums, on the goods tab (100,000 and 1,000,000 items) and the member tab
+// (50,000 and 500,000 members). Beside each, SQLite's C interface runs the same statement on its own
+// connection to the same file, set up as the program's; every pair runs twice in turn (A B A B) in one
+// process, so that a change in the machine's load shows as a difference between the rounds.
 //
 //   build/bench/bench_lists --benchmark_counters_tabular=true
 //   build/bench/bench_lists --benchmark_filter='Goods.*/1000000'   (peak memory of the largest list)
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -175,15 +178,20 @@ void wholeList(benchmark::State& state, ScreenMaker make, int rows)
 {
     std::unique_ptr<Screen> screen;
     prepare(make, rows, screen);
+    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         screen->close();
+        resetPeakMemory();
         state.ResumeTiming();
         screen->open();
         scrollToEnd(*screen);
+        state.PauseTiming();
+        peak = std::max(peak, peakMemoryMegabytes());
+        state.ResumeTiming();
     }
     state.counters["rows"] = screen->grid->view()->model()->rowCount();
-    state.counters["peak_MB"] = peakMemoryMegabytes();
+    state.counters["peak_MB"] = peak;
 }
 
 void rawWholeList(benchmark::State& state, ScreenMaker make, int rows)
@@ -191,9 +199,13 @@ void rawWholeList(benchmark::State& state, ScreenMaker make, int rows)
     std::unique_ptr<Screen> screen;
     prepare(make, rows, screen);
     qint64 read = 0;
+    screen->close();
+    resetPeakMemory();
+    const double before = peakMemoryMegabytes();
     for (auto _ : state)
         read = theShop.raw->run(screen->query.sql, screen->query.params);
     state.counters["rows"] = static_cast<double>(read);
+    state.counters["peak_MB"] = std::max(before, peakMemoryMegabytes());
 }
 
 // The list open on its first screen with its first row selected, as the operator sees it; a click on
@@ -214,6 +226,23 @@ void titleSort(benchmark::State& state, ScreenMaker make, int rows)
         screen->watch->waitPainted();
     }
     state.counters["selected_at"] = screen->grid->currentRow();
+    state.counters["held"] = screen->grid->view()->model()->rowCount();
+}
+
+// The whole list already read (scrolled to its end): a title click sorts the rows held.
+void heldSort(benchmark::State& state, ScreenMaker make, int rows)
+{
+    std::unique_ptr<Screen> screen;
+    prepare(make, rows, screen);
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen->close();
+        screen->open();
+        scrollToEnd(*screen);
+        state.ResumeTiming();
+        screen->grid->clickTitle(screen->sortColumn);
+        screen->watch->waitPainted();
+    }
     state.counters["held"] = screen->grid->view()->model()->rowCount();
 }
 
@@ -272,14 +301,18 @@ void registerList(const char* name, ScreenMaker make, int rows)
         {"FirstScreen", firstScreen, 20},         {"FirstScreen_raw", rawFirstScreen, 20},
         {"WholeList", wholeList, iterations},     {"WholeList_raw", rawWholeList, iterations},
         {"Sort", titleSort, iterations},          {"Sort_raw_first", rawSortFirstScreen, iterations},
-        {"Sort_raw_all", rawSortAll, iterations}, {"Sums", footerSums, iterations},
-        {"Sums_raw", rawSums, iterations}};
-    for (const Entry& entry : entries) {
-        const std::string title = std::string(name) + "_" + entry.what + "/" + std::to_string(rows);
-        benchmark::RegisterBenchmark(
-            title.c_str(), [entry, make, rows](benchmark::State& state) { entry.run(state, make, rows); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(entry.iterations);
+        {"Sort_raw_all", rawSortAll, iterations}, {"SortHeld", heldSort, iterations},
+        {"Sums", footerSums, iterations},         {"Sums_raw", rawSums, iterations}};
+    // Each program case and its floor, then both again.
+    for (int round = 1; round <= 2; ++round) {
+        for (const Entry& entry : entries) {
+            const std::string title = std::string(name) + "_" + entry.what + "/" + std::to_string(rows) +
+                                      "/round" + std::to_string(round);
+            benchmark::RegisterBenchmark(
+                title.c_str(), [entry, make, rows](benchmark::State& state) { entry.run(state, make, rows); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(entry.iterations);
+        }
     }
 }
 

@@ -63,7 +63,8 @@ MemberStore& memberStore()
     return *theStore;
 }
 
-// Shows a list's window and, each round, reads its list afresh and waits until the rows are painted.
+// Shows a list's window and, each round, reads its list afresh and waits until the rows are painted and
+// the footer has its totals.
 void timeShownList(benchmark::State& state, QWidget* window, DataGrid* grid,
                    const std::function<void()>& action)
 {
@@ -77,6 +78,9 @@ void timeShownList(benchmark::State& state, QWidget* window, DataGrid* grid,
         state.ResumeTiming();
         action();
         watch.waitPainted();
+        // The footer's totals follow the first screen at once and hold the window until they are in.
+        if (grid->footerVisible())
+            benchmark::DoNotOptimize(grid->footerTexts());
     }
     state.counters["rows"] = grid->rowCount();
 }

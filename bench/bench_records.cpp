@@ -62,6 +62,9 @@ void BM_OpenRecordsPage(benchmark::State& state)
         state.ResumeTiming();
         page.enter();
         watch.waitPainted();
+        // The footer's totals follow the first screen at once and hold the window until they are in.
+        if (grid->footerVisible())
+            benchmark::DoNotOptimize(grid->footerTexts());
     }
     state.counters["rows"] = grid->rowCount();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers the list benchmarks share: waiting until a view has painted, reading the same rows straight
-// through SQLite's C interface for comparison, and the process's peak memory.
+// through SQLite's C interface for comparison (a connection set up as the program's is), and the peak
+// memory of one case.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,9 +11,10 @@
 #include <QWidget>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 // Processes events until a widget has painted (after the action before it asked for it).
 class PaintWatch : public QObject
@@ -42,16 +44,24 @@ private:
     bool m_painted = false;
 };
 
+// A connection of SQLite's own on the benchmark's file, opened as the program's connection is: no
+// lock around every call (the program's connection takes none, and a locking connection reads a long
+// list markedly slower) and every write synced.
+inline sqlite3* openRaw(const QString& path, int mode = SQLITE_OPEN_READWRITE)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, mode | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the database");
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    return db;
+}
+
 // Its own read-only connection to the benchmark's database file: the statement stepped row by row with
 // every column read, as a hand-written C loop would.
 class RawSqlite
 {
 public:
-    explicit RawSqlite(const QString& path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the database");
-    }
+    explicit RawSqlite(const QString& path) : m_db(openRaw(path, SQLITE_OPEN_READONLY)) {}
     ~RawSqlite() { sqlite3_close(m_db); }
     RawSqlite(const RawSqlite&) = delete;
     RawSqlite& operator=(const RawSqlite&) = delete;
@@ -101,9 +111,19 @@ private:
     qint64 m_checksum = 0;
 };
 
+// The peak resident memory since the last resetPeakMemory(), so that each case reports its own peak
+// rather than the largest of every case before it.
+inline void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 inline double peakMemoryMegabytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
 }

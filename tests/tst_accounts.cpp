@@ -440,6 +440,25 @@ private Q_SLOTS:
                                           {u"2026-03-05"_s, 1.0, 40.0, 30.0, 10.0, 0.0, 0.0, 10.0},
                                           {u"2026-04-01"_s, 0.0, 0.0, 0.0, 0.0, 0.0, 300.0, -300.0}}));
         }
+        // Made again with nothing changed, the kept figures are left as they are: no row is written.
+        db::exec(u"create temp table written (n integer)"_s);
+        db::exec(u"create temp trigger shopcount_deleted after delete on t_shopcount begin "
+                 u"insert into written values (1); end"_s);
+        db::exec(u"create temp trigger shopcount_inserted after insert on t_shopcount begin "
+                 u"insert into written values (1); end"_s);
+        QVERIFY(storeprofit::rebuild().ok);
+        QCOMPARE(db::select(u"select count(*) as n from written"_s).value(0, u"n"_s).toInt(), 0);
+        // A changed entry, and a day kept twice, are made anew.
+        db::exec(u"update t_shouzhi set famt=famt-30 where fname='水电'"_s);
+        db::exec(u"insert into t_shopcount (fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun) "
+                 u"select * from t_shopcount where fdate='2026-03-05'"_s);
+        QVERIFY(storeprofit::rebuild().ok);
+        QCOMPARE(db::select(u"select * from t_shopcount order by fdate"_s).rows,
+                 (QList<QVariantList>{{u"2026-03-02"_s, 2.0, 160.0, 60.0, 100.0, 50.0, 80.0, 70.0},
+                                      {u"2026-03-05"_s, 1.0, 40.0, 30.0, 10.0, 0.0, 0.0, 10.0},
+                                      {u"2026-04-01"_s, 0.0, 0.0, 0.0, 0.0, 0.0, 300.0, -300.0}}));
+        db::exec(u"update t_shouzhi set famt=famt+30 where fname='水电'"_s);
+        QVERIFY(storeprofit::rebuild().ok);
         QCOMPARE(rowsOf(storeprofit::years()),
                  (QList<QVariantList>{{2026, 3.0, 200.0, 90.0, 110.0, 50.0, 350.0, -190.0}}));
         QCOMPARE(rowsOf(storeprofit::months(2026)),

@@ -222,6 +222,7 @@ private Q_SLOTS:
     void emptyTextsAnywhereInTheList();
     void longListSortsAndSumsEveryRow_data();
     void longListSortsAndSumsEveryRow();
+    void aListReadWholeTotalsTheRowsItShows();
     void selectedRowSurvivesSortAndRefresh();
     void printAndExportWalkEveryRowInShownOrder();
     void yesNoCellsShowCheckMarks();
@@ -372,6 +373,7 @@ void DataGridTest::longListSortsAndSumsEveryRow_data()
     QTest::newRow("numbers, partly read") << 1 << u"fqty"_s << false;
     QTest::newRow("empty cells, partly read") << 2 << u"fsaleprice"_s << false;
     QTest::newRow("texts, read whole") << 0 << u"fnumber"_s << true;
+    QTest::newRow("numbers, read whole") << 1 << u"fqty"_s << true;
     QTest::newRow("empty cells, read whole") << 2 << u"fsaleprice"_s << true;
 }
 
@@ -408,6 +410,30 @@ void DataGridTest::longListSortsAndSumsEveryRow()
     const QStringList footer = grid.footerTexts();
     QCOMPARE(footer.value(1), QString::number(quantities));
     QCOMPARE(footer.value(2), QString::number(prices, 'f', 2));
+}
+
+// A list read whole when it opens (a grouping, costly to run again) holds every row at once, and its
+// totals are those of the rows shown even when the table has changed since: the statement is not run
+// a second time for them.
+void DataGridTest::aListReadWholeTotalsTheRowsItShows()
+{
+    Catalogue catalogue;
+    double quantities = 0;
+    const db::Table all = db::select(catalogueQuery);
+    for (int r = 0; r < all.rowCount(); ++r)
+        quantities += all.value(r, u"fqty"_s).toDouble();
+    const QVariantList descending = sortedColumn(u"fqty"_s, true);
+    DataGrid grid;
+    grid.setColumns(catalogueColumns());
+    grid.setReadWhole(true);
+    grid.setQuery(catalogueQuery);
+    QCOMPARE(grid.view()->model()->rowCount(), longListRows);
+
+    db::exec(u"insert into t_item(fnumber, fname, fqty) values ('Z9999', '后来的货品', 1000)"_s);
+    QCOMPARE(grid.footerTexts().value(1), QString::number(quantities));
+    grid.clickTitle(1);
+    QCOMPARE(walked(grid, u"fqty"_s), descending);
+    QCOMPARE(grid.rowCount(), longListRows);
 }
 
 // The operator's row stays selected when a title click reorders the list and when the list is read

@@ -10,6 +10,7 @@
 #include "support/program.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +69,27 @@ private Q_SLOTS:
         QCOMPARE(list->itemText(0), u"管理员"_s); // operator number order: "000" first
         QCOMPARE(list->itemText(1), u"收银员"_s);
         QCOMPARE(child<QLabel>(program.login(), u"ShopLabel"_s)->text(), u"店铺名称：小店"_s);
+    }
+
+    // The login window shows before the main window and its pages are built; they follow once it is
+    // on the screen, and the login opens them.
+    void theLoginWindowShowsBeforeTheMainWindowIsBuilt()
+    {
+        const auto mainWindows = [] {
+            int count = 0;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                count += qobject_cast<MainWindow*>(window) != nullptr;
+            return count;
+        };
+        QTemporaryDir dir;
+        MessageLog log;
+        const std::unique_ptr<WindowSet> windows(startProgram(dir.path()));
+        QCOMPARE(mainWindows(), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(windows->login()));
+        QTRY_COMPARE(mainWindows(), 1);
+        QVERIFY(windows->logIn(u"管理员"_s, db::initialAdminPassword()));
+        QVERIFY(windows->mainWindow()->isVisible());
+        QCOMPARE(mainWindows(), 1);
     }
 
     void nameFileWithBlanksGivesTheBareName()

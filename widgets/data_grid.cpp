@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <deque>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -50,6 +50,33 @@ bool isNumericFormat(const QString& format)
 {
     return !format.isEmpty();
 }
+
+// A growing array in large fixed chunks: appending never moves what is held (no copy of a million
+// rows when it grows, no peak of old and new array together) and takes one allocation per 64k cells.
+template <typename T> class ChunkedArray
+{
+public:
+    void clear()
+    {
+        m_chunks.clear();
+        m_size = 0;
+    }
+    void push_back(T value)
+    {
+        if ((m_size & mask) == 0)
+            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(chunkSize));
+        m_chunks.back()[m_size & mask] = value;
+        ++m_size;
+    }
+    T operator[](size_t i) const { return m_chunks[i >> shift][i & mask]; }
+
+private:
+    static constexpr size_t shift = 16;
+    static constexpr size_t chunkSize = size_t(1) << shift;
+    static constexpr size_t mask = chunkSize - 1;
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    size_t m_size = 0;
+};
 
 // Rows packed column by column: a type byte and eight bytes per cell, texts as UTF-8 in large blocks.
 // A goods row takes about a fifth of what a list of QVariants would.
@@ -160,34 +187,60 @@ public:
         }
     }
 
-    // The database's order: empty cells, then numbers by value, then texts byte by byte.
-    static int compare(const RowStore& a, int rowA, const RowStore& b, int rowB, int column)
+    // Orders rows by one column in the database's order (empty cells, then numbers by value, then texts
+    // byte by byte), rows that tie keeping the order they were read in. The cells are gathered once into
+    // one flat array: sorting a long list then reads neighbouring memory instead of looking every cell
+    // up in the store again at each comparison.
+    void sortByColumn(QList<int>& rows, int column, bool descending) const
     {
-        const Type ta = a.type(rowA, column);
-        const Type tb = b.type(rowB, column);
-        const int rankA = ta == Null ? 0 : ta == Text ? 2 : 1;
-        const int rankB = tb == Null ? 0 : tb == Text ? 2 : 1;
-        if (rankA != rankB)
-            return rankA < rankB ? -1 : 1;
-        if (rankA == 0)
-            return 0;
-        if (rankA == 2) {
-            const QByteArrayView x = a.text(rowA, column);
-            const QByteArrayView y = b.text(rowB, column);
-            const int common =
-                std::memcmp(x.data(), y.data(), static_cast<size_t>(std::min(x.size(), y.size())));
-            if (common != 0)
-                return common;
-            return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+        struct Key
+        {
+            int rank;
+            bool whole;
+            qint64 integer;
+            double number;
+            QByteArrayView text;
+            int row;
+        };
+        std::vector<Key> keys;
+        keys.reserve(static_cast<size_t>(rows.size()));
+        for (int row : std::as_const(rows)) {
+            const Type t = type(row, column);
+            Key key{t == Null ? 0 : t == Text ? 2 : 1, t == Integer, 0, 0, {}, row};
+            if (t == Text)
+                key.text = text(row, column);
+            else if (t == Integer)
+                key.integer = integer(row, column);
+            else if (t == Floating)
+                key.number = floating(row, column);
+            keys.push_back(key);
         }
-        if (ta == Integer && tb == Integer) {
-            const qint64 x = a.integer(rowA, column);
-            const qint64 y = b.integer(rowB, column);
+        const auto order = [](const Key& a, const Key& b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank ? -1 : 1;
+            if (a.rank == 2) {
+                const int common = std::memcmp(a.text.data(), b.text.data(),
+                                               static_cast<size_t>(std::min(a.text.size(), b.text.size())));
+                if (common != 0)
+                    return common;
+                return a.text.size() == b.text.size() ? 0 : a.text.size() < b.text.size() ? -1 : 1;
+            }
+            if (a.rank == 0)
+                return 0;
+            if (a.whole && b.whole)
+                return a.integer == b.integer ? 0 : a.integer < b.integer ? -1 : 1;
+            const double x = a.whole ? static_cast<double>(a.integer) : a.number;
+            const double y = b.whole ? static_cast<double>(b.integer) : b.number;
             return x == y ? 0 : x < y ? -1 : 1;
-        }
-        const double x = a.number(rowA, column);
-        const double y = b.number(rowB, column);
-        return x == y ? 0 : x < y ? -1 : 1;
+        };
+        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            const int o = order(a, b);
+            if (o != 0)
+                return descending ? o > 0 : o < 0;
+            return a.row < b.row;
+        });
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            rows[i] = keys[static_cast<size_t>(i)].row;
     }
 
 private:
@@ -219,8 +272,8 @@ private:
 
     int m_columns = 0;
     int m_rows = 0;
-    std::deque<quint8> m_types;
-    std::deque<quint64> m_cells;
+    ChunkedArray<quint8> m_types;
+    ChunkedArray<quint64> m_cells;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     qsizetype m_blockUsed = blockSize;
 };
@@ -287,7 +340,7 @@ public:
         m_sums.reset();
         m_count.reset();
         mapColumns();
-        read(firstReadRows, false);
+        read(m_readWhole ? std::numeric_limits<int>::max() : firstReadRows, false);
         endReset();
     }
 
@@ -318,15 +371,12 @@ public:
         beginReset();
         m_order.resize(m_store.size());
         std::iota(m_order.begin(), m_order.end(), 0);
-        if (field >= 0) {
-            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-                const int order = RowStore::compare(m_store, a, m_store, b, field);
-                return descending ? order > 0 : order < 0;
-            });
-        }
+        if (field >= 0)
+            m_store.sortByColumn(m_order, field, descending);
         endReset();
     }
 
+    void setReadWhole(bool whole) { m_readWhole = whole; }
     const std::optional<db::Query>& query() const { return m_query; }
     const QString& orderBy() const { return m_orderBy; }
     bool complete() const { return !m_unread; }
@@ -581,6 +631,7 @@ private:
     std::optional<QList<double>> m_sums;
     std::optional<int> m_count;
     bool m_announcing = false;
+    bool m_readWhole = false;
 };
 
 namespace {
@@ -897,6 +948,11 @@ void DataGrid::reread(const db::Query& query, bool knownLong)
             found = shown;
     }
     afterReset(found < 0 ? std::min(current, m_model->rowCount() - 1) : found);
+}
+
+void DataGrid::setReadWhole(bool whole)
+{
+    m_model->setReadWhole(whole);
 }
 
 void DataGrid::setTable(const db::Table& table)

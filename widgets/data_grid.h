@@ -54,6 +54,9 @@ public:
     // is a refresh: it keeps the sort order and the selected row; another query starts unsorted on
     // its first row.
     void setQuery(const db::Query& query);
+    // A list made by grouping is short but costly to run: read whole when it opens, its footer totals
+    // and title clicks take the rows held instead of running the grouping again.
+    void setReadWhole(bool whole);
     // Replaces the rows with ones held in memory (work lists such as the sale cart); the previous sort
     // order is dropped.
     void setTable(const db::Table& table);
