@@ -263,7 +263,9 @@ private:
             m_blocks.push_back(std::make_unique<char[]>(static_cast<size_t>(blockSize)));
             m_blockUsed = 0;
         }
-        std::memcpy(m_blocks.back().get() + m_blockUsed, bytes.data(), static_cast<size_t>(length));
+        // An empty text may have no bytes at all to copy from.
+        if (length > 0)
+            std::memcpy(m_blocks.back().get() + m_blockUsed, bytes.data(), static_cast<size_t>(length));
         const quint64 ref = (static_cast<quint64>(m_blocks.size() - 1) << 44) |
                             (static_cast<quint64>(m_blockUsed) << 22) | static_cast<quint64>(length);
         m_blockUsed += length;
