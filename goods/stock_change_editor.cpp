@@ -79,9 +79,9 @@ StockChangeEditor::StockChangeEditor(QWidget* parent)
     form->addWidget(choose, 0, 2);
     form->setColumnMinimumWidth(1, 220);
 
+    // Enter in the code field only looks the item up (the scan field keeps it); Enter in the other fields
+    // saves, as in every editor.
     const ConfirmButtons buttons = makeConfirmButtons(this, saveText, cancelText);
-    // Enter in the code field looks the item up; it must not save.
-    buttons.ok->setDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons.row);

@@ -3,6 +3,8 @@
 #include "db/query.h"
 #include "db/schema.h"
 #include "goods/category_editor.h"
+#include "goods/stock.h"
+#include "goods/stock_change_editor.h"
 #include "members/card_change_dialog.h"
 #include "members/level_editor.h"
 #include "members/member_editor.h"
@@ -392,6 +394,35 @@ private Q_SLOTS:
         else if (auto* cardChange = qobject_cast<CardChangeDialog*>(dialog))
             cardChange->changeCard(u"V01"_s);
         QCOMPARE(db::scalar(check).toString(), expected);
+    }
+
+    // The stock change editor: Enter after the scanned code looks the item up without saving, Enter from
+    // the last field saves.
+    void stockChangeSavesOnEnter()
+    {
+        Counter c;
+        auto* editor = child<StockChangeEditor>(c.program.mainWindow(), u"TForm12"_s);
+        QVERIFY(editor);
+        int afterLookUp = -1;
+        inDialog([&](QWidget*) {
+            type(u"A01"_s);
+            press(Qt::Key_Return);
+            afterLookUp = db::scalar(u"select count(*) from t_biandong"_s).toInt();
+            press(Qt::Key_Tab); // name, shown only
+            press(Qt::Key_Tab); // direction: 入库 as it stands
+            press(Qt::Key_Tab);
+            type(stock::reasons.first());
+            press(Qt::Key_Tab);
+            type(u"5"_s);
+            press(Qt::Key_Tab); // date: today
+            press(Qt::Key_Return);
+        });
+        editor->enter();
+        QCOMPARE(afterLookUp, 0);
+        const db::Table saved = db::select(u"select fitemid, fmemo, fqty from t_biandong"_s);
+        QCOMPARE(saved.rowCount(), 1);
+        QCOMPARE(saved.value(0, u"fmemo"_s).toString(), stock::reasons.first());
+        QCOMPARE(saved.value(0, u"fqty"_s).toDouble(), 5.0);
     }
 
     void noWindowHasTwoControlsOnOneKey()
