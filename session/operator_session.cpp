@@ -29,11 +29,12 @@ void OperatorSession::setCurrent(const OperatorSession& session)
 
 namespace {
 // The cost of one hash: a login stays well under a second on a till, and a guess at a copied hash costs
-// as much. needsUpgrade() compares stored hashes with these, so raising them rehashes at the next login.
+// as much. passwordNeedsUpgrade() compares stored hashes with these, so raising them rehashes at the next
+// login.
 constexpr unsigned long long hashPasses = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t hashMemory = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
-const QString hashFailedText = u"密码加密失败：内存不足，请关闭其他程序后重试！"_s;
+const QString hashFailedText = u"密码加密失败，请关闭其他程序后重试！"_s;
 
 void prepareHashing()
 {
