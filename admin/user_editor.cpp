@@ -24,11 +24,13 @@ const QString confirmLabel = u"确认密码："_s;
 const QString memoLabel = u"备注信息："_s;
 const QString saveText = u"保存"_s;
 const QString closeText = u"关闭"_s;
+// Stands in both password fields for the stored password, which is kept hashed and never shown.
+const QString keptPasswordMark = u"********"_s;
 } // namespace
 
 UserEditor::UserEditor(QWidget* parent)
-    : QDialog(parent), m_number(new QLineEdit(this)), m_name(new QLineEdit(this)), m_password(new QLineEdit(this)),
-      m_confirm(new QLineEdit(this)), m_memo(new QPlainTextEdit(this))
+    : QDialog(parent), m_number(new QLineEdit(this)), m_name(new QLineEdit(this)),
+      m_password(new QLineEdit(this)), m_confirm(new QLineEdit(this)), m_memo(new QPlainTextEdit(this))
 {
     setObjectName(u"TForm23"_s);
     setWindowTitle(titleText);
@@ -84,9 +86,9 @@ void UserEditor::editUser(const users::User& user)
     m_originalId = user.id;
     m_number->setText(user.id);
     m_name->setText(user.name);
-    // Both password fields show the stored password, so saving without touching them keeps it.
-    m_password->setText(user.password);
-    m_confirm->setText(user.password);
+    // Both password fields hold the stand-in, so saving without touching them keeps the password.
+    m_password->setText(keptPasswordMark);
+    m_confirm->setText(keptPasswordMark);
     m_memo->setPlainText(user.memo);
     m_number->setFocus();
     exec();
@@ -94,8 +96,10 @@ void UserEditor::editUser(const users::User& user)
 
 void UserEditor::save()
 {
-    const users::Input input{m_number->text(), m_name->text(), m_password->text(), m_confirm->text(),
-                             m_memo->toPlainText()};
+    const bool untouched = m_password->text() == keptPasswordMark && m_confirm->text() == keptPasswordMark;
+    const users::Input input{m_number->text(),      m_name->text(),
+                             m_password->text(),    m_confirm->text(),
+                             m_memo->toPlainText(), m_mode == users::Mode::Edit && untouched};
     Outcome outcome;
     if (!guarded(this, [&] { outcome = users::save(input, m_mode, m_originalId); }))
         return;

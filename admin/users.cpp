@@ -25,7 +25,6 @@ std::optional<User> find(const QString& id)
         return std::nullopt;
     User user{table.value(0, u"fid"_s).toString(),
               table.value(0, u"fname"_s).toString(),
-              table.value(0, u"fpsd"_s).toString(),
               table.value(0, u"fmemo"_s).toString(),
               {}};
     for (const QString& right : OperatorSession::rightNames())
@@ -78,10 +77,13 @@ Outcome save(const Input& input, Mode mode, const QString& originalId)
         return Outcome::refused(numberExistsText);
     if (mode == Mode::Insert)
         db::exec(u"INSERT INTO t_user (fid, fname, fpsd, fmemo) VALUES (?, ?, ?, ?)"_s,
-                 {number, input.name.trimmed(), passwordText(input.confirm), input.memo});
+                 {number, input.name.trimmed(), passwordHash(input.confirm), input.memo});
+    else if (input.keepPassword)
+        db::exec(u"UPDATE t_user SET fid = ?, fname = ?, fmemo = ? WHERE fid = ?"_s,
+                 {number, input.name.trimmed(), input.memo, originalId});
     else
         db::exec(u"UPDATE t_user SET fid = ?, fname = ?, fpsd = ?, fmemo = ? WHERE fid = ?"_s,
-                 {number, input.name.trimmed(), passwordText(input.confirm), input.memo, originalId});
+                 {number, input.name.trimmed(), passwordHash(input.confirm), input.memo, originalId});
     return Outcome::done(savedText);
 }
 

@@ -35,7 +35,6 @@ struct User
 {
     QString id;
     QString name;
-    QString password;
     QString memo;
     QMap<QString, bool> rights; // "fa1" ... "ff1"
 };
@@ -57,11 +56,13 @@ struct Input
     QString password;
     QString confirm;
     QString memo;
+    // Changing an operator whose password fields were left as they opened: his password stays as it is.
+    bool keepPassword = false;
 };
 
 // The checks of "保存" in their order, then the write: a new operator (without any right) or the
-// changed one (originalId). The number and the name are kept trimmed, because the login looks the name
-// up trimmed and the number check compares the trimmed number. Throws db::Error.
+// changed one (originalId), the password hashed. The number and the name are kept trimmed, because the login
+// looks the name up trimmed and the number check compares the trimmed number. Throws db::Error.
 Outcome save(const Input& input, Mode mode, const QString& originalId = {});
 
 // Refusals for the administrator's row, each with its own message.

@@ -9,6 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace login {
 
+namespace {
+// A password kept as plain text by an earlier version, or hashed at a lower cost than today's, is stored
+// as today's hash once its operator has typed it. Only while it is still the text just checked: another
+// counter may have changed it meanwhile, and that change stands.
+void upgradePassword(const QString& operatorId, const QString& stored, const QString& typedPassword)
+{
+    db::exec(u"update t_user set fpsd=? where fid=? and coalesce(fpsd,'')=coalesce(?,'')"_s,
+             {passwordHash(typedPassword), operatorId, stored});
+}
+} // namespace
+
 Outcome check(const QString& typedName, const QString& typedPassword, OperatorSession* session)
 {
     if (typedName.isEmpty())
@@ -17,11 +28,14 @@ Outcome check(const QString& typedName, const QString& typedPassword, OperatorSe
         const db::Table found =
             db::select(u"select * from t_user where fname=? order by fid"_s, {typedName.trimmed()});
         for (int row = 0; row < found.rowCount(); ++row) {
-            if (!passwordMatches(found.value(row, u"fpsd"_s).toString(), typedPassword))
+            const QString stored = found.value(row, u"fpsd"_s).toString();
+            if (!passwordMatches(stored, typedPassword))
                 continue;
             OperatorSession s;
             s.name = typedName;
             s.id = found.value(row, u"fid"_s).toString();
+            if (passwordNeedsUpgrade(stored))
+                upgradePassword(s.id, stored, typedPassword);
             for (const QString& right : OperatorSession::rightNames())
                 s.rights.insert(right, found.value(row, right).toString());
             if (session)
@@ -52,7 +66,7 @@ Outcome changePassword(const QString& operatorId, const QString& oldPassword, co
             return Outcome::refused(oldPasswordWrongText);
         if (passwordText(confirmation) != passwordText(newPassword))
             return Outcome::refused(confirmMismatchText);
-        db::exec(u"update t_user set fpsd=? where fid=?"_s, {passwordText(newPassword), operatorId});
+        db::exec(u"update t_user set fpsd=? where fid=?"_s, {passwordHash(newPassword), operatorId});
         return Outcome::done(passwordChangedText);
     } catch (const db::Error& error) {
         return Outcome::failure(error.message());

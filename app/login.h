@@ -17,15 +17,15 @@ inline const QString passwordChangedText = QStringLiteral("密码更改成功，
 
 // Checks a name and password typed at the login window. Both are compared without their surrounding
 // blanks (the password through passwordMatches); the name ignores the case of Latin letters, the
-// password does not. On success *session holds
-// the operator, with the name exactly as typed.
+// password does not. On success *session holds the operator, with the name exactly as typed, and a
+// password still kept as plain text (or hashed at a lower cost) is stored as today's hash.
 Outcome check(const QString& typedName, const QString& typedPassword, OperatorSession* session);
 
 // Whether the password unlocks the screen locked by this operator.
 bool unlocks(const QString& operatorName, const QString& typedPassword);
 
 // Changes the operator's own password: the old one must match, the new one and its confirmation must
-// agree; all three count without the blanks around them, as at the login.
+// agree; all three count without the blanks around them, as at the login. The new one is stored hashed.
 Outcome changePassword(const QString& operatorId, const QString& oldPassword, const QString& newPassword,
                        const QString& confirmation);
 

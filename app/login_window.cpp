@@ -85,9 +85,9 @@ LoginWindow::LoginWindow(QWidget* parent)
     layout->addLayout(right, 1);
     setFixedSize(sizeHint().expandedTo(QSize(520, 280)));
 
+    // Enter in the password field reaches "确定(&F)" as the default button; answering the field's own
+    // Enter as well would check a wrong password twice, the second time emptied.
     connect(ok, &QPushButton::clicked, this,
-            [this] { Q_EMIT loginRequested(m_name->currentText(), m_password->text()); });
-    connect(m_password, &QLineEdit::returnPressed, this,
             [this] { Q_EMIT loginRequested(m_name->currentText(), m_password->text()); });
     connect(quit, &QPushButton::clicked, this, &LoginWindow::quitRequested);
 }

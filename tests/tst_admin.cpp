@@ -519,7 +519,8 @@ private Q_SLOTS:
         const std::optional<users::User> added = users::find(u"001"_s);
         QVERIFY(added);
         QCOMPARE(added->name, u"张三"_s);
-        QCOMPARE(added->password, u"a1"_s);
+        const QString stored = db::scalar(u"SELECT fpsd FROM t_user WHERE fid = '001'"_s).toString();
+        QVERIFY(stored != u"a1"_s && passwordMatches(stored, u"a1"_s));
         for (bool right : added->rights)
             QVERIFY(!right);
         QCOMPARE(added->rights.size(), 14);

@@ -14,6 +14,7 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "members/birthdays.h"
+#include "session/operator_session.h"
 #include "support/fake_reader.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
@@ -406,8 +407,6 @@ private Q_SLOTS:
         auto* page = a.page<UsersPage>(u"users"_s);
         selectUser(page->grid(), u"001"_s);
         whenModal([&](QWidget* editor) {
-            QCOMPARE(child<QLineEdit>(editor, u"Password"_s)->text(), u"pw"_s);
-            QCOMPARE(child<QLineEdit>(editor, u"ConfirmPassword"_s)->text(), u"pw"_s);
             child<QLineEdit>(editor, u"UserNumber"_s)->setText(u"000"_s);
             click(editor, u"SaveButton"_s);
             QVERIFY(editor->isVisible());
@@ -459,6 +458,80 @@ private Q_SLOTS:
         QVERIFY(!users::find(u"007"_s));
         QCOMPARE(a.program.log().texts(), (QStringList{users::deleteQuestion, users::deleteQuestion}));
         QCOMPARE(page->grid()->rowCount(), 1);
+    }
+
+    // The editor never shows the stored password (a hash): both fields hold a stand-in, which keeps the
+    // password when left alone; typing a new one into both stores it hashed.
+    void editorKeepsOrReplacesThePassword_data()
+    {
+        QTest::addColumn<QTestEventList>("passwordKeys"); // typed into "登陆密码：" after a click into it
+        QTest::addColumn<QTestEventList>("confirmKeys");  // the same for "确认密码："
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("opens"); // the password the operator logs in with afterwards
+        auto retype = [](const QString& text) {
+            QTestEventList keys;
+            keys.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+            keys.addKeyClick(Qt::Key_Delete);
+            keys.addKeyClicks(text);
+            return keys;
+        };
+        QTestEventList takenBack;
+        takenBack.addKeyClick(Qt::Key_End);
+        takenBack.addKeyClicks(u"x"_s);
+        takenBack.addKeyClick(Qt::Key_Backspace);
+        QTest::newRow("left alone") << QTestEventList() << QTestEventList() << users::savedText << u"pw"_s;
+        QTest::newRow("typed and taken back") << takenBack << QTestEventList() << users::savedText << u"pw"_s;
+        QTest::newRow("both retyped")
+            << retype(u"n3w"_s) << retype(u"n3w "_s) << users::savedText << u"n3w"_s;
+        QTest::newRow("one retyped") << retype(u"n3w"_s) << QTestEventList() << users::mismatchText
+                                     << u"pw"_s;
+        QTest::newRow("emptied") << retype({}) << retype({}) << users::enterPasswordText << u"pw"_s;
+    }
+    void editorKeepsOrReplacesThePassword()
+    {
+        QFETCH(QTestEventList, passwordKeys);
+        QFETCH(QTestEventList, confirmKeys);
+        QFETCH(QString, message);
+        QFETCH(QString, opens);
+        Admin a;
+        db::exec(u"INSERT INTO t_user (fid, fname, fpsd) VALUES ('001', '张三', ?)"_s,
+                 {passwordHash(u"pw"_s)});
+        const QString before = db::scalar(u"SELECT fpsd FROM t_user WHERE fid = '001'"_s).toString();
+        QVERIFY(a.window()->runFunction(u"bsSkinButton19"_s));
+        auto* page = a.page<UsersPage>(u"users"_s);
+        selectUser(page->grid(), u"001"_s);
+        whenModal([&](QWidget* editor) {
+            QApplication::setActiveWindow(editor);
+            const QList<QPair<QString, QTestEventList>> fields{{u"Password"_s, passwordKeys},
+                                                               {u"ConfirmPassword"_s, confirmKeys}};
+            for (auto [name, keys] : fields) {
+                auto* field = child<QLineEdit>(editor, name);
+                QVERIFY(!field->text().isEmpty() && !before.contains(field->text()));
+                if (keys.isEmpty())
+                    continue;
+                clickAt(field);
+                QCOMPARE(QApplication::focusWidget(), field);
+                keys.simulate(field);
+            }
+            click(editor, u"SaveButton"_s);
+            if (editor->isVisible())
+                click(editor, u"CloseButton"_s);
+        });
+        click(page, u"SpeedButton95"_s);
+        QCOMPARE(a.program.log().texts(), QStringList{message});
+        const QString after = db::scalar(u"SELECT fpsd FROM t_user WHERE fid = '001'"_s).toString();
+        QVERIFY(after.startsWith(u"$argon2id$"_s));
+        QCOMPARE(after == before, opens == u"pw"_s);
+
+        a.program.windows()->changeOperator();
+        a.program.log().clear();
+        if (opens != u"pw"_s) {
+            a.program.logIn(u"张三"_s, u"pw"_s);
+            QCOMPARE(a.program.log().texts(), QStringList{u"密码输入错误，请重新输入！"_s});
+        }
+        a.program.logIn(u"张三"_s, opens);
+        QVERIFY(a.window()->isVisible());
+        QCOMPARE(OperatorSession::current().id, u"001"_s);
     }
 
     void administratorRowIsProtected_data()

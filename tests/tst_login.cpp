@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <sodium.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -39,6 +41,31 @@ QString readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString storedPassword(const QString& operatorId)
+{
+    return db::scalar(u"select fpsd from t_user where fid=?"_s, {operatorId}).toString();
+}
+
+// A hash at the lowest cost the library allows, as an older setting of this program could have made.
+QString cheapHash(const QByteArray& password)
+{
+    char hash[crypto_pwhash_STRBYTES];
+    if (sodium_init() < 0 || crypto_pwhash_str(hash, password.constData(), password.size(),
+                                               crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        return {};
+    return QString::fromLatin1(hash);
+}
+
+// Types the text into whatever has the focus, as a keyboard does, and presses Enter.
+void typeAndEnter(QWidget* window, const QString& text)
+{
+    QApplication::setActiveWindow(window);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QTest::keyClicks(focused, text);
+    QTest::keyClick(focused, Qt::Key_Return);
 }
 } // namespace
 
@@ -212,6 +239,76 @@ private Q_SLOTS:
         screenshot(program.mainWindow(), u"main"_s);
     }
 
+    // Passwords are kept as salted slow hashes. A plain text an earlier version kept still opens, and its
+    // first login stores it hashed; the login, the lock and their rules stay as they were.
+    void passwordsAreKeptHashed_data()
+    {
+        QTest::addColumn<QString>("stored"); // t_user.fpsd before the login
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("upgraded"); // the login stores it again as today's hash
+        const QString hash = passwordHash(u"x9"_s);
+        QTest::newRow("plain, hashed at the login") << u"x9"_s << u"x9"_s << true << true;
+        QTest::newRow("plain with a blank, typed without") << u"x9 "_s << u"x9"_s << true << true;
+        QTest::newRow("plain, wrong password") << u"x9"_s << u"x8"_s << false << false;
+        QTest::newRow("no password kept") << QString() << QString() << true << true;
+        QTest::newRow("hash") << hash << u"x9"_s << true << false;
+        QTest::newRow("hash, blanks around") << hash << u"  x9 "_s << true << false;
+        QTest::newRow("hash, wrong password") << hash << u"x8"_s << false << false;
+        QTest::newRow("hash, case matters") << hash << u"X9"_s << false << false;
+        QTest::newRow("hash, the hash itself typed") << hash << hash << false << false;
+        QTest::newRow("hash of a lower cost") << cheapHash("x9") << u"x9"_s << true << true;
+    }
+    void passwordsAreKeptHashed()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        QFETCH(bool, upgraded);
+        Program program([](const QString& folder) { plant(folder + u"/loginname.txt"_s, "早班"); });
+        db::exec(u"insert into t_user(fid,fname,fpsd,fa1) values('003','早班',?,1)"_s, {stored});
+        typeAndEnter(program.login(), typed);
+        const QString after = storedPassword(u"003"_s);
+        if (!opens) {
+            QCOMPARE(program.log().texts(), QStringList{login::wrongPasswordText});
+            QVERIFY(!program.mainWindow()->isVisible());
+            QCOMPARE(after, stored);
+            return;
+        }
+        QVERIFY(program.log().boxes.isEmpty());
+        QVERIFY(program.mainWindow()->isVisible());
+        QCOMPARE(OperatorSession::current().id, u"003"_s);
+        if (upgraded) {
+            QVERIFY(after.startsWith(u"$argon2id$"_s));
+            QVERIFY(after != stored);
+            QVERIFY(!passwordNeedsUpgrade(after));
+            QVERIFY(passwordMatches(after, typed));
+        } else {
+            QCOMPARE(after, stored);
+        }
+
+        // The lock opens to the password as the login does, from the hash now kept.
+        LockDialog* lock = program.mainWindow()->lockDialog();
+        QStringList seen;
+        whenModal([&](QWidget* dialog) {
+            QCOMPARE(dialog, lock);
+            typeAndEnter(lock, u"x8"_s);
+            seen = program.log().texts();
+            QVERIFY(lock->isVisible());
+            child<QLineEdit>(lock, u"LockPassword"_s)->clear();
+            typeAndEnter(lock, u" "_s + typed);
+        });
+        program.pressKey(Qt::Key_F2);
+        QVERIFY(!lock->isVisible());
+        QCOMPARE(seen, QStringList{login::unlockRefusedText});
+
+        // The next login opens with the hash and leaves it as it is.
+        program.mainWindow()->runAction(u"changeOperator"_s);
+        typeAndEnter(program.login(), typed);
+        QVERIFY(program.mainWindow()->isVisible());
+        QCOMPARE(storedPassword(u"003"_s), after);
+    }
+
     void lockAsksForThePasswordEachTime()
     {
         Program program;
@@ -269,6 +366,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         Program program;
         program.logInAsAdmin();
+        const QString before = storedPassword(u"000"_s);
         PasswordDialog* dialog = program.mainWindow()->passwordDialog();
         whenModal([&](QWidget* shown) {
             QCOMPARE(shown, dialog);
@@ -282,7 +380,11 @@ private Q_SLOTS:
         });
         program.mainWindow()->runAction(u"password"_s);
         QCOMPARE(program.log().texts(), QStringList{message});
-        QCOMPARE(db::scalar(u"select fpsd from t_user where fid='000'"_s).toString(), stored);
+        // A new password is stored hashed, never as typed; a refusal writes nothing.
+        const QString after = storedPassword(u"000"_s);
+        QVERIFY(passwordMatches(after, stored));
+        QVERIFY(after.startsWith(u"$argon2id$"_s));
+        QCOMPARE(after == before, message != login::passwordChangedText);
 
         // After a change the initial password is no longer shown, and the new one is needed.
         program.mainWindow()->runAction(u"changeOperator"_s);
@@ -293,11 +395,13 @@ private Q_SLOTS:
         if (changed) {
             program.log().clear();
             program.logIn(u"管理员"_s, u"ab'c"_s);
-            QCOMPARE(program.log().texts(), QStringList{u"密码输入错误，请重新输入！"_s});
+            program.logIn(u"管理员"_s, db::initialAdminPassword());
+            QCOMPARE(program.log().texts(), QStringList(2, u"密码输入错误，请重新输入！"_s));
+            QVERIFY(!login::unlocks(u"管理员"_s, db::initialAdminPassword()));
             QVERIFY(login::unlocks(u"管理员"_s, newPassword.trimmed()));
             program.logIn(u"管理员"_s, newPassword);
             QVERIFY(program.mainWindow()->isVisible());
-            QCOMPARE(program.log().boxes.size(), 1);
+            QCOMPARE(program.log().boxes.size(), 2);
         }
     }
 
