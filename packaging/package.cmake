@@ -29,8 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded by name, so no library dependency names them: Qt's Chinese texts, the SQLite driver, the window
 # system plug-ins and the SVG icon engine.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6sql6-sqlite, qt6-qpa-plugins, libqt6svg6")
-# The Chinese font the screens prefer, and the decoders the alert sound plays through.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, gstreamer1.0-plugins-good")
+# The Chinese font the screens prefer. The alert sound needs nothing more: it plays through the FFmpeg
+# player that Qt Multimedia carries.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 
 # The manual page, changelog and copyright a Debian package carries; the first two compressed as Debian's
 # tools do.
