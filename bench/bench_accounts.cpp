@@ -17,7 +17,6 @@
 #include "widgets/data_grid.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -42,12 +41,7 @@ struct LargeShop
 
     LargeShop()
     {
-        QElapsedTimer clock;
-        clock.start();
-        const shopgen::Summary summary = shopgen::generate();
-        std::fprintf(stderr, "generated %lld documents, %lld lines in %.1f s\n",
-                     static_cast<long long>(summary.documents), static_cast<long long>(summary.lines),
-                     clock.elapsed() / 1000.0);
+        shopgen::generateTelling();
         addLedger();
         raw = openRaw(store.databasePath());
     }

@@ -10,7 +10,6 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -33,12 +32,7 @@ struct LargeShop
 
     LargeShop()
     {
-        QElapsedTimer clock;
-        clock.start();
-        const shopgen::Summary summary = shopgen::generate();
-        std::fprintf(stderr, "generated %lld documents, %lld lines in %.1f s\n",
-                     static_cast<long long>(summary.documents), static_cast<long long>(summary.lines),
-                     clock.elapsed() / 1000.0);
+        shopgen::generateTelling();
         StoreSettings settings = StoreSettings::load();
         settings.fifsale = u"False"_s;
         settings.fifprint = u"False"_s;

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -34,12 +33,7 @@ struct LargeShop
 
     LargeShop()
     {
-        QElapsedTimer clock;
-        clock.start();
-        const shopgen::Summary summary = shopgen::generate();
-        std::fprintf(stderr, "generated %lld documents, %lld lines in %.1f s\n",
-                     static_cast<long long>(summary.documents), static_cast<long long>(summary.lines),
-                     clock.elapsed() / 1000.0);
+        shopgen::generateTelling();
         db::close();
         generated = QDir(store.folder()).filePath(u"generated.db"_s);
         QFile::copy(store.databasePath(), generated);

@@ -4,7 +4,10 @@
 #include "db/transaction.h"
 #include "db/values.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -154,6 +157,17 @@ select ? + 1 + (i * 104729) % ?, case i % 2 when 0 then '入库' else '出库' e
 from n)"_s,
              {moves.adjustments, itemBase, items, day, days, days, std::max(moves.adjustments, 1)});
     transaction.commit();
+}
+
+Summary generateTelling(const Size& size)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const Summary summary = generate(size);
+    std::fprintf(stderr, "generated %lld documents, %lld lines in %.1f s\n",
+                 static_cast<long long>(summary.documents), static_cast<long long>(summary.lines),
+                 static_cast<double>(clock.elapsed()) / 1000.0);
+    return summary;
 }
 
 } // namespace shopgen

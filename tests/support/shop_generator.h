@@ -32,6 +32,9 @@ struct Summary
 // members "VIP000001"...; every fiftieth document is a return ("TH"). Headers carry the sums of their
 // lines. Throws db::Error.
 Summary generate(const Size& size = {});
+// The same, telling on the error output what was written and how long it took: benchmarks generate the
+// large shop before they time anything, and the reader should know what that cost.
+Summary generateTelling(const Size& size = {});
 
 // Years of deliveries and stock adjustments for the goods already in the database, ending on a given
 // day: suppliers, stock-in rows spread evenly over the days (batches of ten rows share a batch number,
