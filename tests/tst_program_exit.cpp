@@ -68,13 +68,13 @@ QString databaseOf(const QString& folder)
 }
 
 // Ticks the birthday reminder on the settings page, chooses the shipped chime in the sound dialog, tests
-// it and lets it play out, then leaves the program.
+// it and lets it play out (long enough for a loaded machine to start the player), then leaves the program.
 QStringList testTheChime()
 {
     return logIn() +
            QStringList{
                u"click bsSkinButton18"_s, u"click fiftixing"_s,          u"click bsSkinSpeedButton2"_s,
-               u"click bsSkinButton2"_s,  u"click bsSkinSpeedButton1"_s, u"wait 4000"_s,
+               u"click bsSkinButton2"_s,  u"click bsSkinSpeedButton1"_s, u"wait 8000"_s,
                u"close TForm48"_s,        u"click bsSkinSpeedButton1"_s, u"answer"_s};
 }
 
