@@ -54,4 +54,18 @@ Table select(const QString& sql, const QVariantList& params)
     return table;
 }
 
+Query reordered(const Query& query, const QString& orderBy, qsizetype from)
+{
+    if (orderBy.isEmpty() && from == 0)
+        return query;
+    Query wrapped{u"select * from ("_s + query.sql + u")"_s, query.params};
+    if (!orderBy.isEmpty())
+        wrapped.sql += u" order by "_s + orderBy;
+    if (from > 0) {
+        wrapped.sql += u" limit -1 offset ?"_s;
+        wrapped.params << from;
+    }
+    return wrapped;
+}
+
 } // namespace db

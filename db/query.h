@@ -60,6 +60,10 @@ struct Query
     QVariantList params{};
 };
 
+// The query's rows in another order ("" keeps its own), from row `from` on: how a list reads what it
+// shows again, sorted or after it let go of its statement.
+Query reordered(const Query& query, const QString& orderBy, qsizetype from = 0);
+
 // Runs a query and reads all its rows. Yes/no columns come back as the texts "True" and "False".
 Table select(const QString& sql, const QVariantList& params = {});
 inline Table select(const Query& query)

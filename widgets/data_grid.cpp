@@ -325,10 +325,7 @@ public:
     // Opens the query in the given order ("" for its own), reading the first rows.
     void open(const db::Query& query, const QString& orderBy)
     {
-        auto cursor = std::make_unique<db::Cursor>(
-            orderBy.isEmpty()
-                ? query
-                : db::Query{u"select * from ("_s + query.sql + u") order by "_s + orderBy, query.params});
+        auto cursor = std::make_unique<db::Cursor>(db::reordered(query, orderBy));
         beginReset();
         m_query = query;
         m_cursor = std::move(cursor);
@@ -578,12 +575,8 @@ private:
         try {
             // Rows already held are skipped by the database, in the order they were read.
             const bool resumed = !m_cursor;
-            if (resumed) {
-                const QString order = m_orderBy.isEmpty() ? QString() : u" order by "_s + m_orderBy;
-                m_cursor = std::make_unique<db::Cursor>(
-                    db::Query{u"select * from ("_s + m_query->sql + u")"_s + order + u" limit -1 offset ?"_s,
-                              m_query->params + QVariantList{first}});
-            }
+            if (resumed)
+                m_cursor = std::make_unique<db::Cursor>(db::reordered(*m_query, m_orderBy, first));
             bool more = true;
             for (int i = 0; i < rows && (more = m_cursor->next()); ++i)
                 m_store.append(*m_cursor);
@@ -1005,10 +998,7 @@ void DataGrid::forEachShownRow(const std::function<bool(const QVariantList& valu
     }
     // Rows not read yet: one more pass over the statement in the order shown, nothing kept.
     const db::Query& query = *m_model->query();
-    db::Cursor cursor(m_model->orderBy().isEmpty() ? query
-                                                   : db::Query{u"select * from ("_s + query.sql +
-                                                                   u") order by "_s + m_model->orderBy(),
-                                                               query.params});
+    db::Cursor cursor(db::reordered(query, m_model->orderBy()));
     while (cursor.next()) {
         QVariantList values;
         values.reserve(fieldCount);
