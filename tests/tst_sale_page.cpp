@@ -95,6 +95,18 @@ struct Fixture
     DataGrid* grid() const { return child<DataGrid>(page, u"DBGridEh1"_s); }
     void member() { typeAndEnter(page, u"Edit1"_s, u"V01"_s); }
     void scan(const QString& code) { typeAndEnter(page, u"Edit2"_s, code); }
+    // One line at 12.35 less 1.55 through F7: 16.271125 due, more decimals than cents.
+    void lineDueWithManyDecimals()
+    {
+        db::exec(u"update t_item set fsaleprice=12.35 where fnumber='A01'"_s);
+        member();
+        scan(u"A01"_s);
+        whenModal([](QWidget* dialog) {
+            child<NumberField>(dialog, u"bsSkinNumericEdit1"_s)->setText(u"1.55"_s);
+            click(dialog, u"bsSkinButton1"_s);
+        });
+        program.pressKey(Qt::Key_F7);
+    }
     int count(const QString& table) const { return db::scalar(u"select count(*) from "_s + table).toInt(); }
 };
 
@@ -353,14 +365,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, credit);
         Fixture f;
-        db::exec(u"update t_item set fsaleprice=12.35 where fnumber='A01'"_s);
-        f.member();
-        f.scan(u"A01"_s);
-        whenModal([&](QWidget* dialog) {
-            child<NumberField>(dialog, u"bsSkinNumericEdit1"_s)->setText(u"1.55"_s);
-            click(dialog, u"bsSkinButton1"_s);
-        });
-        f.program.pressKey(Qt::Key_F7);
+        f.lineDueWithManyDecimals();
         const QString due = f.shown(u"LEDFontNum1"_s);
         QVERIFY2(due.section(u'.', 1).size() > 4, qPrintable(due));
         whenModal([&](QWidget* dialog) {
@@ -381,14 +386,7 @@ private Q_SLOTS:
     void changeIsShownInCents()
     {
         Fixture f;
-        db::exec(u"update t_item set fsaleprice=12.35 where fnumber='A01'"_s);
-        f.member();
-        f.scan(u"A01"_s);
-        whenModal([&](QWidget* dialog) {
-            child<NumberField>(dialog, u"bsSkinNumericEdit1"_s)->setText(u"1.55"_s);
-            click(dialog, u"bsSkinButton1"_s);
-        });
-        f.program.pressKey(Qt::Key_F7); // 16.271125 due
+        f.lineDueWithManyDecimals(); // 16.271125 due
         QString change;
         bool readable = false;
         whenModal([&](QWidget* dialog) {
