@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "db/connection.h"
+
 #include "admin/settings_page.h"
 #include "app/about_box.h"
 #include "app/function_pages.h"
@@ -47,6 +49,7 @@ const QString greetingEnd = u"，祝愿您生意兴隆！"_s;
 const QString shopPrefix = u"店铺名称："_s;
 const QString datePrefix = u"当前日期："_s;
 const QString userPrefix = u"当前用户："_s;
+const QString databasePrefix = u"数据库："_s;
 const QString trayToggleText = u"显示/隐藏"_s;
 const QString trayAboutText = u"关于本软件"_s;
 const QString trayExitText = u"退出系统"_s;
@@ -139,11 +142,14 @@ MainWindow::MainWindow(const QString& programDir, QWidget* parent)
     m_statusDate->setObjectName(u"StatusDate"_s);
     m_statusUser = new QLabel(this);
     m_statusUser->setObjectName(u"StatusUser"_s);
+    m_statusDatabase = new QLabel(this);
+    m_statusDatabase->setObjectName(u"StatusDatabase"_s);
     statusBar()->setObjectName(u"bsSkinStatusBar1"_s);
     // The panels share the bar in proportion, so it never holds the window wider than the screen.
-    statusBar()->addWidget(m_statusShop, 45);
-    statusBar()->addWidget(m_statusDate, 23);
-    statusBar()->addWidget(m_statusUser, 32);
+    statusBar()->addWidget(m_statusShop, 34);
+    statusBar()->addWidget(m_statusDate, 20);
+    statusBar()->addWidget(m_statusUser, 20);
+    statusBar()->addWidget(m_statusDatabase, 26);
 
     buildMenus();
     buildFunctionKeys();
@@ -298,6 +304,7 @@ void MainWindow::startSession(const OperatorSession& session, const StoreSetting
     m_statusShop->setText(shopPrefix + settings.fname);
     m_statusDate->setText(datePrefix + today);
     m_statusUser->setText(userPrefix + session.name);
+    m_statusDatabase->setText(databasePrefix + db::location().describe());
     m_greeting->setText(session.trimmedName() + greetingMiddle + today + greetingEnd);
     for (FunctionPage* p : std::as_const(m_pages))
         p->sessionStarted();

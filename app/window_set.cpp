@@ -82,8 +82,11 @@ void WindowSet::loadStartup()
     if (!readable)
         messages::failure(m_login, login::unreadableFileText.arg(QDir::toNativeSeparators(loginNamePath())));
     QString error;
-    backup::removeLeftovers(databasePath());
-    if (!db::open(databasePath(), &error)) {
+    db::Location where;
+    bool ok = db::locate(m_programDir, QCoreApplication::arguments(), &where, &error);
+    if (ok && !where.onServer())
+        backup::removeLeftovers(where.file);
+    if (!ok || !db::open(where, &error)) {
         QApplication::restoreOverrideCursor();
         // The login window still opens; every later database action reports its own error.
         messages::failure(m_login, error);

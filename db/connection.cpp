@@ -1,6 +1,8 @@
 #include "db/connection.h"
 
 #include "db/cursor.h"
+#include "db/engine.h"
+#include "db/query.h"
 #include "db/schema.h"
 
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 #include <map>
 
@@ -19,11 +23,90 @@ namespace {
 const QString connectionName = u"cqstore"_s;
 const QString stillReadingText = u"数据库仍在读取中，无法关闭，请关闭打开的列表后再试！"_s;
 
+Location openLocation;
+PGconn* reader = nullptr;
+
 std::map<const void*, std::function<void()>>& letGoes()
 {
     static std::map<const void*, std::function<void()>> holders;
     return holders;
 }
+
+void closeReader()
+{
+    if (reader)
+        PQfinish(reader);
+    reader = nullptr;
+}
+
+// The parts of a server address as Qt's driver takes them; what it has no field for goes into its
+// connect options.
+void configureServer(QSqlDatabase& database, const QString& url)
+{
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(url.toUtf8().constData(), &message);
+    PQfreemem(message);
+    QStringList extra;
+    for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QByteArray key(o->keyword);
+        const QString value = QString::fromUtf8(o->val);
+        if (key == "host")
+            database.setHostName(value);
+        else if (key == "port")
+            database.setPort(value.toInt());
+        else if (key == "user")
+            database.setUserName(value);
+        else if (key == "password")
+            database.setPassword(value);
+        else if (key == "dbname")
+            database.setDatabaseName(value);
+        else
+            extra << QString::fromUtf8(key) + u"="_s + value;
+    }
+    PQconninfoFree(options);
+    // A server that cannot be reached is told within seconds rather than after the system's minutes.
+    if (!url.contains(u"connect_timeout"_s))
+        extra << u"connect_timeout=5"_s;
+    database.setConnectOptions(extra.join(u';'));
+}
+
+bool openServer(QSqlDatabase& database, QString* failure)
+{
+    configureServer(database, openLocation.url);
+    if (!database.open()) {
+        *failure = database.lastError().text();
+        return false;
+    }
+    QSqlQuery setup(database);
+    // Notices ("… does not exist, skipping") are for a console, not for a till.
+    if (!setup.exec(u"SET client_min_messages = warning"_s)) {
+        *failure = setup.lastError().text();
+        return false;
+    }
+    return ensureSchema(database, failure);
+}
+
+bool openFile(QSqlDatabase& database, QString* failure)
+{
+    QDir().mkpath(QFileInfo(openLocation.file).absolutePath());
+    database.setDatabaseName(openLocation.file);
+    if (!database.open()) {
+        *failure = database.lastError().text();
+        return false;
+    }
+    QSqlQuery pragma(database);
+    pragma.exec(u"PRAGMA foreign_keys=OFF"_s);
+    // The journal mode is written into the file, so it is set only once the file has passed as ours: a
+    // refused file stays exactly as it was.
+    const bool ok = pragma.exec(u"PRAGMA synchronous=FULL"_s) && ensureSchema(database, failure) &&
+                    pragma.exec(u"PRAGMA journal_mode=WAL"_s);
+    if (!ok && failure->isEmpty())
+        *failure = pragma.lastError().text();
+    return ok;
+}
+
 } // namespace
 
 void addLetGo(const void* holder, std::function<void()> letGo)
@@ -47,15 +130,71 @@ QSqlDatabase connection()
     return QSqlDatabase::database(connectionName, false);
 }
 
+const Location& location()
+{
+    return openLocation;
+}
+
+bool onServer()
+{
+    return openLocation.onServer();
+}
+
 sqlite3* nativeHandle()
 {
-    if (!isOpen())
+    if (!isOpen() || onServer())
         return nullptr;
     const QSqlDatabase database = connection();
     const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+PGconn* serverHandle()
+{
+    if (!isOpen() || !onServer())
+        return nullptr;
+    const QSqlDatabase database = connection();
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+PGconn* readerHandle(QString* error)
+{
+    if (reader && PQstatus(reader) != CONNECTION_OK && Cursor::openCount() == 0)
+        closeReader();
+    if (!reader) {
+        reader = PQconnectdb(openLocation.url.toUtf8().constData());
+        if (PQstatus(reader) != CONNECTION_OK) {
+            *error = QString::fromUtf8(PQerrorMessage(reader)).trimmed();
+            closeReader();
+            return nullptr;
+        }
+        PQclear(PQexec(reader, "SET client_min_messages = warning"));
+    }
+    return reader;
+}
+
+void reconnectIfLost()
+{
+    PGconn* handle = serverHandle();
+    if (!handle || PQstatus(handle) == CONNECTION_OK)
+        return;
+    // The driver keeps its own state about the connection, so it is opened again as a whole.
+    QSqlDatabase database = connection();
+    database.close();
+    if (!database.open())
+        throw Error(serverLostText + u"\n"_s + database.lastError().text());
+    QSqlQuery(u"SET client_min_messages = warning"_s, database);
+}
+
+bool serverLost()
+{
+    PGconn* handle = serverHandle();
+    return handle && PQstatus(handle) != CONNECTION_OK;
 }
 
 bool isOpen()
@@ -75,38 +214,29 @@ bool close(QString* error)
             *error = stillReadingText;
         return false;
     }
+    closeReader();
     {
         QSqlDatabase database = connection();
         database.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+    openLocation = {};
     return true;
 }
 
-bool open(const QString& filePath, QString* error)
+bool open(const Location& location, QString* error)
 {
     if (!close(error))
         return false;
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    openLocation = location;
     bool ok = false;
     QString failure;
-    // The handles live in this block so that a refused file's connection is no longer in use when
+    // The handles live in this block so that a refused database's connection is no longer in use when
     // close() removes it.
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
-        database.setDatabaseName(filePath);
-        if (!database.open()) {
-            failure = database.lastError().text();
-        } else {
-            QSqlQuery pragma(database);
-            pragma.exec(u"PRAGMA foreign_keys=OFF"_s);
-            // The journal mode is written into the file, so it is set only once the file has passed as
-            // ours: a refused file stays exactly as it was.
-            ok = pragma.exec(u"PRAGMA synchronous=FULL"_s) && ensureSchema(database, &failure) &&
-                 pragma.exec(u"PRAGMA journal_mode=WAL"_s);
-            if (!ok && failure.isEmpty())
-                failure = pragma.lastError().text();
-        }
+        QSqlDatabase database =
+            QSqlDatabase::addDatabase(location.onServer() ? u"QPSQL"_s : u"QSQLITE"_s, connectionName);
+        ok = location.onServer() ? openServer(database, &failure) : openFile(database, &failure);
     }
     if (ok)
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/location.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -9,10 +11,15 @@ struct sqlite3;
 
 namespace db {
 
-// Opens the one connection of the run on the database file, creating the folder, the file and the
-// whole schema with its default rows when the file does not exist yet. Returns false and the database's
-// error text when the file cannot be opened or is not a store database.
-bool open(const QString& filePath, QString* error);
+// Opens the one connection of the run: on the database file, creating the folder, the file and the
+// whole schema with its default rows when the file does not exist yet; or on a PostgreSQL server,
+// creating the schema in an empty database. Returns false and the database's error text when the
+// database cannot be opened or is not a store database.
+bool open(const Location& location, QString* error);
+inline bool open(const QString& filePath, QString* error)
+{
+    return open(Location{filePath, {}}, error);
+}
 // Closes the connection of the run. Lists reading through a cursor are asked to let go of it first; a
 // statement still open afterwards keeps the file in use, and then the connection stays open and the
 // answer is false with the reason, so that nobody takes the file for closed while its log is still
@@ -20,7 +27,10 @@ bool open(const QString& filePath, QString* error);
 bool close(QString* error = nullptr);
 bool isOpen();
 QSqlDatabase connection();
-// The open connection's own SQLite handle (for the online backup), or null when none is open.
+// Where the open connection is (empty when none is open).
+const Location& location();
+// The open connection's own SQLite handle (for the online backup), or null when none is open or the
+// connection is on a server.
 sqlite3* nativeHandle();
 
 // Whoever keeps a cursor open between two events (a list read as it is shown) registers how to put it

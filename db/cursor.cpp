@@ -1,11 +1,18 @@
 #include "db/cursor.h"
 
 #include "db/connection.h"
+#include "db/engine.h"
+#include "db/server_types.h"
+#include "db/transaction.h"
 #include "db/values.h"
 
 #include <QSqlDriver>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <charconv>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +21,63 @@ namespace db {
 namespace {
 
 int openCursors = 0;
+int readerCursors = 0;
+int cursorsMade = 0;
+constexpr int firstBatch = 256;
+constexpr int largestBatch = 8192;
+
+// The server writes numbers in the C locale's way whatever the till's locale is.
+template <typename T> T serverNumber(const char* text)
+{
+    T value{};
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
+
+// "?" marks become the server's numbered "$n", outside quoted texts and names.
+QByteArray numberedMarks(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+QByteArray serverText(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? "1" : "0";
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Seventeen digits bring every double back exactly.
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+QString errorOf(pg_conn* connection, PGresult* result = nullptr)
+{
+    const char* text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    QString message = QString::fromUtf8(text && *text ? text : PQerrorMessage(connection)).trimmed();
+    if (PQstatus(connection) != CONNECTION_OK)
+        message = serverLostText + u"\n"_s + message;
+    return message;
+}
 
 FieldKind kindOfDeclaredType(const QByteArray& declared)
 {
@@ -76,8 +140,12 @@ void bind(sqlite3* connection, sqlite3_stmt* statement, int index, const QVarian
 
 } // namespace
 
-Cursor::Cursor(const Query& query) : m_connection(handleOf(connection()))
+Cursor::Cursor(const Query& query) : m_connection(onServer() ? nullptr : handleOf(connection()))
 {
+    if (onServer()) {
+        openOnServer(query);
+        return;
+    }
     if (!m_connection || !connection().isOpen())
         throw Error(u"数据库没有打开！"_s);
     const QByteArray utf8 = query.sql.toUtf8();
@@ -102,8 +170,101 @@ Cursor::Cursor(const Query& query) : m_connection(handleOf(connection()))
     }
 }
 
+void Cursor::openOnServer(const Query& query)
+{
+    if (!isOpen())
+        throw Error(u"数据库没有打开！"_s);
+    // A list read outside a transaction reads on the second connection, in a read transaction of its
+    // own; inside a transaction the rows must be the transaction's own.
+    QString failure;
+    m_onReader = Transaction::depth() == 0;
+    m_server = m_onReader ? readerHandle(&failure) : serverHandle();
+    if (!m_server)
+        throw Error(serverLostText + u"\n"_s + failure);
+    if (m_onReader && readerCursors == 0) {
+        PGresult* begin = PQexec(m_server, "BEGIN");
+        const bool began = PQresultStatus(begin) == PGRES_COMMAND_OK;
+        PQclear(begin);
+        if (!began)
+            throw Error(errorOf(m_server));
+    }
+    m_name = "cq_list" + QByteArray::number(++cursorsMade);
+    QList<QByteArray> texts;
+    QList<const char*> values;
+    for (const QVariant& value : query.params) {
+        texts << serverText(value);
+        values << (value.isNull() ? nullptr : texts.constLast().constData());
+    }
+    const QByteArray declare =
+        "DECLARE " + m_name + " NO SCROLL CURSOR FOR " + numberedMarks(forEngine(query.sql));
+    PGresult* declared = PQexecParams(m_server, declare.constData(), static_cast<int>(values.size()), nullptr,
+                                      values.constData(), nullptr, nullptr, 0);
+    if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+        const QString text = errorOf(m_server, declared);
+        PQclear(declared);
+        if (m_onReader && readerCursors == 0)
+            PQclear(PQexec(m_server, "ROLLBACK"));
+        throw Error(text);
+    }
+    PQclear(declared);
+    if (m_onReader)
+        ++readerCursors;
+    ++openCursors;
+    m_wanted = firstBatch;
+    fetch();
+    const int columns = PQnfields(m_batch);
+    for (int c = 0; c < columns; ++c) {
+        m_fields << QString::fromUtf8(PQfname(m_batch, c));
+        const FieldKind kind = serverKind(PQftype(m_batch, c), PQftable(m_batch, c), PQftablecol(m_batch, c));
+        m_kinds << kind;
+        m_truth << (PQftype(m_batch, c) == booleanType);
+    }
+}
+
+void Cursor::fetch()
+{
+    PQclear(m_batch);
+    m_batch = nullptr;
+    const QByteArray sql = "FETCH " + QByteArray::number(m_wanted) + " FROM " + m_name;
+    m_batch = PQexec(m_server, sql.constData());
+    if (PQresultStatus(m_batch) != PGRES_TUPLES_OK)
+        throw Error(errorOf(m_server, m_batch));
+    m_batchRows = PQntuples(m_batch);
+    m_done = m_batchRows < m_wanted;
+    m_row = -1;
+    m_wanted = std::min(m_wanted * 2, largestBatch);
+}
+
+bool Cursor::nextOnServer()
+{
+    if (m_row + 1 < m_batchRows) {
+        ++m_row;
+        return true;
+    }
+    if (m_done)
+        return false;
+    fetch();
+    if (m_batchRows == 0)
+        return false;
+    m_row = 0;
+    return true;
+}
+
 Cursor::~Cursor()
 {
+    if (m_server) {
+        PQclear(m_batch);
+        if (PQstatus(m_server) == CONNECTION_OK) {
+            PQclear(PQexec(m_server, ("CLOSE " + m_name).constData()));
+            // The last list put down ends the read transaction, and with it the snapshot.
+            if (m_onReader && readerCursors == 1)
+                PQclear(PQexec(m_server, "COMMIT"));
+        }
+        if (m_onReader)
+            --readerCursors;
+        --openCursors;
+        return;
+    }
     sqlite3_finalize(m_statement);
     --openCursors;
 }
@@ -115,6 +276,8 @@ int Cursor::openCount()
 
 bool Cursor::next()
 {
+    if (m_server)
+        return nextOnServer();
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_DONE)
         return false;
@@ -142,6 +305,19 @@ bool Cursor::next()
 
 Cursor::Cell Cursor::cell(int column) const
 {
+    if (m_server) {
+        if (PQgetisnull(m_batch, m_row, column))
+            return Cell::Null;
+        switch (m_kinds.at(column)) {
+        case FieldKind::Integer:
+        case FieldKind::YesNo:
+            return Cell::Integer;
+        case FieldKind::Floating:
+            return Cell::Floating;
+        default:
+            return Cell::Text;
+        }
+    }
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
         return Cell::Integer;
@@ -156,22 +332,49 @@ Cursor::Cell Cursor::cell(int column) const
 
 qint64 Cursor::integer(int column) const
 {
+    if (m_server) {
+        const char* text = PQgetvalue(m_batch, m_row, column);
+        if (m_truth.at(column))
+            return *text == 't' ? 1 : 0;
+        return serverNumber<qint64>(text);
+    }
     return sqlite3_column_int64(m_statement, column);
 }
 
 double Cursor::floating(int column) const
 {
+    if (m_server)
+        return serverNumber<double>(PQgetvalue(m_batch, m_row, column));
     return sqlite3_column_double(m_statement, column);
 }
 
 QByteArrayView Cursor::utf8(int column) const
 {
+    if (m_server)
+        return QByteArrayView(PQgetvalue(m_batch, m_row, column), PQgetlength(m_batch, m_row, column));
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     return QByteArrayView(text, sqlite3_column_bytes(m_statement, column));
 }
 
 QVariant Cursor::value(int column) const
 {
+    if (m_server) {
+        QVariant value;
+        switch (cell(column)) {
+        case Cell::Null:
+            return {};
+        case Cell::Integer:
+            value = QVariant(static_cast<qlonglong>(integer(column)));
+            break;
+        case Cell::Floating:
+            value = QVariant(floating(column));
+            break;
+        case Cell::Text:
+            value = QVariant(QString::fromUtf8(utf8(column)));
+            break;
+        }
+        return m_kinds.at(column) == FieldKind::YesNo ? QVariant(yesNoText(value)) : value;
+    }
     QVariant value;
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:

@@ -6,6 +6,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 namespace db {
 
@@ -49,11 +51,25 @@ public:
     QVariant value(int column) const;
 
 private:
+    void openOnServer(const Query& query);
+    void fetch();
+    bool nextOnServer();
+
     sqlite3* m_connection = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     QStringList m_fields;
     QList<FieldKind> m_kinds;
     QList<int> m_undeclared;
+    // On a server: a declared cursor read a batch of rows at a time.
+    pg_conn* m_server = nullptr;
+    pg_result* m_batch = nullptr;
+    QByteArray m_name;
+    QList<bool> m_truth; // columns the server answers with t/f
+    int m_row = -1;
+    int m_batchRows = 0;
+    int m_wanted = 0;
+    bool m_onReader = false;
+    bool m_done = false;
 };
 
 } // namespace db

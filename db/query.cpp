@@ -2,6 +2,8 @@
 
 #include "db/connection.h"
 #include "db/cursor.h"
+#include "db/engine.h"
+#include "db/transaction.h"
 
 #include <QSqlError>
 
@@ -11,16 +13,34 @@ namespace db {
 
 Error::Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
+namespace {
+
+// A statement the server could not answer because the connection went: the operator reads why in the
+// system's words, with the server's own text under it.
+[[noreturn]] void fail(const QSqlQuery& query)
+{
+    const QString text = query.lastError().text();
+    if (onServer() && serverLost())
+        throw Error(serverLostText + u"\n"_s + text);
+    throw Error(text);
+}
+
+} // namespace
+
 QSqlQuery exec(const QString& sql, const QVariantList& params)
 {
+    if (Transaction::depth() == 0)
+        reconnectIfLost();
     QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw Error(query.lastError().text());
+    // The server's driver reads a forward-only result a row at a time and drops the rest of it when the
+    // next statement runs, which a loop over one result running statements of its own would lose.
+    query.setForwardOnly(!onServer());
+    if (!query.prepare(forEngine(sql)))
+        fail(query);
     for (const QVariant& value : params)
         query.addBindValue(value);
     if (!query.exec())
-        throw Error(query.lastError().text());
+        fail(query);
     return query;
 }
 
@@ -58,11 +78,11 @@ Query reordered(const Query& query, const QString& orderBy, qsizetype from)
 {
     if (orderBy.isEmpty() && from == 0)
         return query;
-    Query wrapped{u"select * from ("_s + query.sql + u")"_s, query.params};
+    Query wrapped{u"select * from ("_s + query.sql + u") as listed"_s, query.params};
     if (!orderBy.isEmpty())
         wrapped.sql += u" order by "_s + orderBy;
     if (from > 0) {
-        wrapped.sql += u" limit -1 offset ?"_s;
+        wrapped.sql += onServer() ? u" offset ?"_s : u" limit -1 offset ?"_s;
         wrapped.params << from;
     }
     return wrapped;

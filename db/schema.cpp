@@ -1,5 +1,8 @@
 #include "db/schema.h"
 
+#include "db/engine.h"
+#include "db/schema_parts.h"
+
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,8 +18,11 @@ using namespace Qt::StringLiterals;
 namespace db {
 
 namespace {
-
 const QString foreignFileText = u"数据库文件不是本系统的数据库！"_s;
+
+} // namespace
+
+namespace schemaparts {
 
 // The tables the shop's own records live in. A file without one of them (or one of their columns) is
 // not a store database the program can work with; everything else the schema holds is derived and can
@@ -420,12 +426,6 @@ LEFT JOIN t_viptype ON t_viptype.fid = t_vip.flevelid)"_s,
     };
 }
 
-struct DefaultRow
-{
-    QString table;
-    QList<std::pair<QString, QVariant>> values;
-};
-
 // Keyed rows, inserted only where missing, so a half-made file is completed rather than duplicated.
 QList<DefaultRow> defaultRows()
 {
@@ -479,6 +479,17 @@ QList<DefaultRow> defaultRows()
         {u"t_itemtype"_s, {{u"fid"_s, 1}, {u"fname"_s, u"默认类别"_s}}},
     };
 }
+
+const QStringList& recordTableNames()
+{
+    return recordTables;
+}
+
+} // namespace schemaparts
+
+using namespace schemaparts;
+
+namespace {
 
 // Runs the statements of the schema on one query, keeping the first failure's text.
 class Runner
@@ -714,6 +725,11 @@ bool verify(QSqlDatabase& database, QString* error)
 
 } // namespace
 
+const QHash<QString, QStringList>& schemaparts::recordColumns()
+{
+    return reference().columns;
+}
+
 int schemaVersion()
 {
     return 1 + static_cast<int>(schemaUpgrades().size());
@@ -721,6 +737,8 @@ int schemaVersion()
 
 bool ensureSchema(QSqlDatabase& database, QString* error)
 {
+    if (onServer())
+        return ensureServerSchema(database, error);
     auto refuse = [error](const QString& text) {
         if (error)
             *error = text;
@@ -761,6 +779,8 @@ bool ensureSchema(QSqlDatabase& database, QString* error)
 
 QStringList liftDayFigureTriggers()
 {
+    if (onServer())
+        return {u"ALTER TABLE t_saleentry DISABLE TRIGGER USER"_s, u"ALTER TABLE t_sale DISABLE TRIGGER USER"_s};
     QStringList statements;
     for (const SchemaObject& object : reference().objects)
         if (object.type == u"trigger"_s && object.sql.contains(dayFigures))
@@ -770,6 +790,9 @@ QStringList liftDayFigureTriggers()
 
 QStringList restoreDayFigureTriggers()
 {
+    if (onServer())
+        return {u"DELETE FROM t_saleday"_s, serverDayFigures(),
+                u"ALTER TABLE t_saleentry ENABLE TRIGGER USER"_s, u"ALTER TABLE t_sale ENABLE TRIGGER USER"_s};
     QStringList statements{u"DELETE FROM t_saleday"_s, reference().recomputeDayFigures};
     for (const SchemaObject& object : reference().objects)
         if (object.type == u"trigger"_s && object.sql.contains(dayFigures))

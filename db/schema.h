@@ -23,6 +23,8 @@ struct SchemaUpgrade
 {
     const char* purpose;
     QStringList statements;
+    // The same step in the server's words.
+    QStringList serverStatements;
 };
 // The steps after version 1, in order: step i brings version i + 1 to version i + 2.
 const QList<SchemaUpgrade>& schemaUpgrades();
@@ -36,6 +38,12 @@ const QList<SchemaUpgrade>& schemaUpgrades();
 // Never alters or drops a table the shop's records live in. Returns false with the reason (in the
 // system's words where it is the file's fault) when the file is not usable.
 bool ensureSchema(QSqlDatabase& database, QString* error);
+
+// The schema on a PostgreSQL server: the same tables, views, default rows and numbered steps, with the
+// version kept in t_dbversion. Several tills may start at once, so the check runs under a lock.
+bool ensureServerSchema(QSqlDatabase& database, QString* error);
+// The statement that fills t_saleday from the sale lines, on the server.
+QString serverDayFigures();
 
 // Deleting whole tables of sale documents row by row through the day-figure triggers takes minutes on a
 // large shop. Inside one transaction, these statements lift the triggers before such deletes, and put

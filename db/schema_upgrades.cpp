@@ -14,6 +14,14 @@ const QString addToRow = uR"(ON CONFLICT (fdate, fworker) DO UPDATE SET flines =
     fcost = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.fcost ELSE fcost + excluded.fcost END,
     flirun = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.flirun
                   ELSE flirun + excluded.flirun END;)"_s;
+// The server wants the kept row's own columns named with their table where the incoming row's are too.
+const QString serverAddToRow = uR"(ON CONFLICT (fdate, fworker) DO UPDATE SET flines = d.flines + excluded.flines,
+    fqty = CASE WHEN d.flines + excluded.flines = 0 THEN 0 WHEN d.flines = 0 THEN excluded.fqty ELSE d.fqty + excluded.fqty END,
+    famt = CASE WHEN d.flines + excluded.flines = 0 THEN 0 WHEN d.flines = 0 THEN excluded.famt ELSE d.famt + excluded.famt END,
+    fcost = CASE WHEN d.flines + excluded.flines = 0 THEN 0 WHEN d.flines = 0 THEN excluded.fcost ELSE d.fcost + excluded.fcost END,
+    flirun = CASE WHEN d.flines + excluded.flines = 0 THEN 0 WHEN d.flines = 0 THEN excluded.flirun
+                  ELSE d.flirun + excluded.flirun END;)"_s;
+bool forServer = false;
 
 // Adds (sign +1) or takes away (sign -1) the figures of one line under the day and operator of its
 // document. A line whose document header is missing counts under the day '' and operator '' until a
@@ -29,7 +37,8 @@ SELECT coalesce(substr(h.fdate, 1, 10), ''), coalesce(h.fworker, ''), %1, %2coal
 FROM (SELECT 1) AS one LEFT JOIN t_sale AS h ON h.fnumber = %3.fnumber WHERE true
 %CONFLICT%
 )"_s.arg(sign > 0 ? u"1"_s : u"-1"_s, s, r)
-        .replace(u"%CONFLICT%"_s, addToRow);
+        .replace(u"%CONFLICT%"_s, forServer ? serverAddToRow : addToRow)
+        .replace(u"INSERT INTO t_saleday "_s, forServer ? u"INSERT INTO t_saleday AS d "_s : u"INSERT INTO t_saleday "_s);
 }
 
 // Moves the figures of every line of one document from one day to another (a header arrives, goes or
@@ -43,7 +52,8 @@ SELECT %2, %4, %3count(*), %3total(fqty), %3total(fallmoney), %3total(fqty * fco
 FROM t_saleentry WHERE fnumber = %1 GROUP BY fnumber
 %CONFLICT%
 )"_s.arg(number, day, s, worker)
-        .replace(u"%CONFLICT%"_s, addToRow);
+        .replace(u"%CONFLICT%"_s, forServer ? serverAddToRow : addToRow)
+        .replace(u"INSERT INTO t_saleday "_s, forServer ? u"INSERT INTO t_saleday AS d "_s : u"INSERT INTO t_saleday "_s);
 }
 
 QString dayOf(const char* row)
@@ -54,6 +64,57 @@ QString dayOf(const char* row)
 QString workerOf(const char* row)
 {
     return u"coalesce(%1.fworker, '')"_s.arg(QLatin1StringView(row));
+}
+
+const QString recomputeFigures = uR"(INSERT INTO t_saleday (fdate, fworker, flines, fqty, famt, fcost, flirun)
+SELECT coalesce(substr(h.fdate, 1, 10), ''), coalesce(h.fworker, ''), count(*), total(e.fqty), total(e.fallmoney),
+       total(e.fqty * e.fcostprice), total(e.fallmoney - e.fqty * e.fcostprice)
+FROM t_saleentry e LEFT JOIN t_sale h ON h.fnumber = e.fnumber
+GROUP BY 1, 2)"_s;
+
+// A trigger of the file as the server has it: a function holding the same statements, called for each row.
+QString serverTrigger(const QString& name, const QString& when, const QString& body)
+{
+    return uR"(CREATE OR REPLACE FUNCTION %1_fn() RETURNS trigger LANGUAGE plpgsql AS $body$
+BEGIN
+%3
+RETURN NULL;
+END $body$;
+CREATE OR REPLACE TRIGGER %1 %2 FOR EACH ROW EXECUTE FUNCTION %1_fn())"_s.arg(name, when, body);
+}
+
+QStringList serverSaleDayFigures()
+{
+    forServer = true;
+    QStringList statements{
+        uR"(CREATE TABLE IF NOT EXISTS t_saleday (
+    fdate TEXT NOT NULL,
+    fworker TEXT NOT NULL,
+    flines BIGINT NOT NULL,
+    fqty DOUBLE PRECISION NOT NULL,
+    famt DOUBLE PRECISION NOT NULL,
+    fcost DOUBLE PRECISION NOT NULL,
+    flirun DOUBLE PRECISION NOT NULL,
+    PRIMARY KEY (fdate, fworker)))"_s,
+        recomputeFigures,
+        serverTrigger(u"trg_saleentry_insert"_s, u"AFTER INSERT ON t_saleentry"_s, lineToDay("new", 1)),
+        serverTrigger(u"trg_saleentry_delete"_s, u"AFTER DELETE ON t_saleentry"_s, lineToDay("old", -1)),
+        serverTrigger(u"trg_saleentry_update"_s, u"AFTER UPDATE OF fnumber, fqty, fallmoney, fcostprice ON t_saleentry"_s,
+                      lineToDay("old", -1) + lineToDay("new", 1)),
+        serverTrigger(u"trg_sale_insert"_s, u"AFTER INSERT ON t_sale"_s,
+                      documentToDay(u"new.fnumber"_s, u"''"_s, u"''"_s, -1) +
+                          documentToDay(u"new.fnumber"_s, dayOf("new"), workerOf("new"), 1)),
+        serverTrigger(u"trg_sale_delete"_s, u"AFTER DELETE ON t_sale"_s,
+                      documentToDay(u"old.fnumber"_s, dayOf("old"), workerOf("old"), -1) +
+                          documentToDay(u"old.fnumber"_s, u"''"_s, u"''"_s, 1)),
+        serverTrigger(u"trg_sale_update"_s, u"AFTER UPDATE OF fnumber, fdate, fworker ON t_sale"_s,
+                      documentToDay(u"old.fnumber"_s, dayOf("old"), workerOf("old"), -1) +
+                          documentToDay(u"old.fnumber"_s, u"''"_s, u"''"_s, 1) +
+                          documentToDay(u"new.fnumber"_s, u"''"_s, u"''"_s, -1) +
+                          documentToDay(u"new.fnumber"_s, dayOf("new"), workerOf("new"), 1)),
+    };
+    forServer = false;
+    return statements;
 }
 
 QStringList saleDayFigures()
@@ -107,9 +168,14 @@ const QList<SchemaUpgrade>& schemaUpgrades()
     // Triggers keep them inside whatever transaction writes or deletes documents; a day and operator whose
     // lines have all gone keeps a row with no lines (flines 0), which the readers leave out.
     static const QList<SchemaUpgrade> steps{
-        {"sales figures per day and operator", saleDayFigures()},
+        {"sales figures per day and operator", saleDayFigures(), serverSaleDayFigures()},
     };
     return steps;
+}
+
+QString serverDayFigures()
+{
+    return recomputeFigures;
 }
 
 } // namespace db

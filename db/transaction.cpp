@@ -1,6 +1,7 @@
 #include "db/transaction.h"
 
 #include "db/connection.h"
+#include "db/engine.h"
 #include "db/query.h"
 
 using namespace Qt::StringLiterals;
@@ -8,26 +9,31 @@ using namespace Qt::StringLiterals;
 namespace db {
 
 namespace {
-int depth = 0;
+int openDepth = 0;
 }
 
-Transaction::Transaction() : m_name(u"w%1"_s.arg(depth))
+int Transaction::depth()
+{
+    return openDepth;
+}
+
+Transaction::Transaction() : m_depth(openDepth)
 {
     // A list's open statement would keep the log from being folded back after this write lands.
-    if (depth == 0)
+    if (m_depth == 0)
         letGoOfReaders();
-    exec(u"SAVEPOINT "_s + m_name);
-    ++depth;
+    exec(beginStatement(m_depth));
+    ++openDepth;
 }
 
 Transaction::~Transaction()
 {
     if (!m_open)
         return;
-    --depth;
+    openDepth = m_depth;
     try {
-        exec(u"ROLLBACK TO "_s + m_name);
-        exec(u"RELEASE "_s + m_name);
+        for (const QString& sql : rollbackStatements(m_depth))
+            exec(sql);
     } catch (const Error&) {
         // The connection is gone; there is nothing left to undo on it.
     }
@@ -35,9 +41,9 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    exec(u"RELEASE "_s + m_name);
+    exec(commitStatement(m_depth));
     m_open = false;
-    --depth;
+    openDepth = m_depth;
 }
 
 Outcome inTransaction(const std::function<Outcome()>& body)

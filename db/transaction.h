@@ -19,8 +19,11 @@ public:
 
     void commit(); // throws Error
 
+    // How many transactions are open now (0 outside any).
+    static int depth();
+
 private:
-    QString m_name;
+    int m_depth;
     bool m_open = true;
 };
 

@@ -38,6 +38,10 @@ QStringList MessageLog::texts() const
 
 Program::Program(const std::function<void(const QString& folder)>& prepare)
 {
+    if (ServerDatabase::wanted()) {
+        m_server = std::make_unique<ServerDatabase>();
+        m_server->pointProgram(m_dir.path());
+    }
     if (prepare)
         prepare(m_dir.path());
     m_windows = startProgram(m_dir.path());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/server_database.h"
 #include "widgets/messages.h"
 
 #include <QList>
@@ -60,6 +61,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ServerDatabase> m_server;
     MessageLog m_log;
     WindowSet* m_windows = nullptr;
 };

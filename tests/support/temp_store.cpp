@@ -9,7 +9,12 @@ using namespace Qt::StringLiterals;
 TempStore::TempStore()
 {
     QString error;
-    if (!db::open(databasePath(), &error))
+    db::Location location{databasePath(), {}};
+    if (ServerDatabase::wanted()) {
+        m_server = std::make_unique<ServerDatabase>();
+        location.url = m_server->url();
+    }
+    if (!db::open(location, &error))
         qFatal("cannot create the test database: %s", qPrintable(error));
 }
 

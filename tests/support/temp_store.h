@@ -1,9 +1,13 @@
 #pragma once
 
+#include "support/server_database.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
-// A fresh store database in a temporary folder, opened as the connection of the run, made by the real
+#include <memory>
+
+// A fresh store database in a temporary folder (or on the test server, when the run is on one), opened as the connection of the run, made by the real
 // schema code. Closed and removed when the fixture goes.
 class TempStore
 {
@@ -15,4 +19,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ServerDatabase> m_server;
 };
