@@ -97,7 +97,7 @@ db::Query dayDocuments(const QDate& day)
 
 db::Query monthSummary(int year)
 {
-    return {u"select cast(strftime('%m',fdate) as integer) as fmonth, ? as fyear, "_s + dayFigures +
+    return {u"select cast(substr(fdate,6,2) as integer) as fmonth, ? as fyear, "_s + dayFigures +
                 u" from t_saleday where fdate>=? and fdate<? and flines>0 group by 1 order by 1"_s,
             {QString::number(year), yearStart(year), yearStart(year + 1)}};
 }

@@ -23,7 +23,7 @@ from (select fdate, fqty, famt, fcost, flirun, 0.0 as fshouru, 0.0 as fzhichu
       union all
       select substr(fdate, 1, 10), 0.0, 0.0, 0.0, 0.0, case when ftype = '收入' then famt else 0.0 end,
              case when ftype = '支出' then 0.0 - famt else 0.0 end
-          from t_shouzhi where ftype in ('收入', '支出') and fdate is not null)
+          from t_shouzhi where ftype in ('收入', '支出') and fdate is not null) as d
 group by fdate order by fdate)"_s;
 const QString columns = u"fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun"_s;
 } // namespace
@@ -34,21 +34,21 @@ Outcome rebuild()
         // The figures are made once into a table of this connection's own (never written to disk), then
         // compared with the kept ones: opening the page again with nothing changed writes nothing, as a
         // write would wait for the disk.
-        db::exec(u"create temp table if not exists t_shopcount_made as select * from t_shopcount where 0"_s);
-        db::exec(u"delete from temp.t_shopcount_made"_s);
-        db::exec(u"insert into temp.t_shopcount_made ("_s + columns + u") "_s + dayFigures);
+        db::exec(u"create temp table if not exists t_shopcount_made as select * from t_shopcount where 1 = 0"_s);
+        db::exec(u"delete from t_shopcount_made"_s);
+        db::exec(u"insert into t_shopcount_made ("_s + columns + u") "_s + dayFigures);
         const db::Table same =
-            db::select(u"select (select count(*) from temp.t_shopcount_made) = (select count(*) from "
+            db::select(u"select (select count(*) from t_shopcount_made) = (select count(*) from "
                        u"t_shopcount) and not exists (select "_s +
-                       columns + u" from temp.t_shopcount_made except select "_s + columns +
+                       columns + u" from t_shopcount_made except select "_s + columns +
                        u" from t_shopcount) as same"_s);
         if (same.rowCount() != 1 || !same.value(0, u"same"_s).toBool()) {
             db::exec(u"delete from t_shopcount"_s);
             // A day with rent paid and nothing sold still lowers the store profit of its month.
             db::exec(u"insert into t_shopcount ("_s + columns + u") select "_s + columns +
-                     u" from temp.t_shopcount_made order by fdate"_s);
+                     u" from t_shopcount_made order by fdate"_s);
         }
-        db::exec(u"delete from temp.t_shopcount_made"_s);
+        db::exec(u"delete from t_shopcount_made"_s);
         return Outcome::done();
     });
 }

@@ -135,14 +135,14 @@ Outcome saveItem(Item& item, EditMode mode)
         // so an edited item is checked as well, against every item but itself.
         const qint64 self = mode == EditMode::Edit ? item.id : 0;
         const qint64 taken =
-            db::scalar(u"select count(*) from t_item where trim(fnumber)=? collate nocase and fid<>?"_s,
+            db::scalar(u"select count(*) from t_item where upper(trim(fnumber))=upper(?) and fid<>?"_s,
                        {item.number.trimmed(), self})
                 .toLongLong();
         if (taken > 0)
             return Outcome::refused(numberTakenText);
         // Two items on one barcode would let the counter sell whichever it finds first.
         if (!item.barcode.trimmed().isEmpty() &&
-            db::scalar(u"select count(*) from t_item where trim(fma)=? collate nocase and fid<>?"_s,
+            db::scalar(u"select count(*) from t_item where upper(trim(fma))=upper(?) and fid<>?"_s,
                        {item.barcode.trimmed(), self})
                     .toLongLong() > 0)
             return Outcome::refused(barcodeTakenText);
