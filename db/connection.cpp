@@ -162,9 +162,16 @@ PGconn* serverHandle()
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+// A server that went away while the connection was idle has said so on the socket; reading what is
+// there (without waiting) tells it before a statement is sent into the void.
+bool stillConnected(PGconn* handle)
+{
+    return PQstatus(handle) == CONNECTION_OK && PQconsumeInput(handle) == 1 && PQstatus(handle) == CONNECTION_OK;
+}
+
 PGconn* readerHandle(QString* error)
 {
-    if (reader && PQstatus(reader) != CONNECTION_OK && Cursor::openCount() == 0)
+    if (reader && Cursor::openCount() == 0 && !stillConnected(reader))
         closeReader();
     if (!reader) {
         reader = PQconnectdb(openLocation.url.toUtf8().constData());
@@ -181,7 +188,7 @@ PGconn* readerHandle(QString* error)
 void reconnectIfLost()
 {
     PGconn* handle = serverHandle();
-    if (!handle || PQstatus(handle) == CONNECTION_OK)
+    if (!handle || stillConnected(handle))
         return;
     // The driver keeps its own state about the connection, so it is opened again as a whole.
     QSqlDatabase database = connection();

@@ -35,6 +35,13 @@ QSqlQuery exec(const QString& sql, const QVariantList& params)
     // The server's driver reads a forward-only result a row at a time and drops the rest of it when the
     // next statement runs, which a loop over one result running statements of its own would lose.
     query.setForwardOnly(!onServer());
+    // The server's driver prepares a statement as a named one, which only a query can be; a statement
+    // without values (the schema's, a work table's) runs as it is.
+    if (onServer() && params.isEmpty()) {
+        if (!query.exec(forEngine(sql)))
+            fail(query);
+        return query;
+    }
     if (!query.prepare(forEngine(sql)))
         fail(query);
     for (const QVariant& value : params)
@@ -72,6 +79,24 @@ Table select(const QString& sql, const QVariantList& params)
     }
     table.kinds = cursor.kinds();
     return table;
+}
+
+QString quoted(const QString& field)
+{
+    return u"\""_s + QString(field).replace(u"\""_s, u"\"\""_s) + u"\""_s;
+}
+
+Query summed(const Query& query, const QStringList& fields)
+{
+    QStringList terms;
+    for (const QString& field : fields)
+        terms << u"total(%1)"_s.arg(quoted(field));
+    return {u"select "_s + terms.join(u", "_s) + u" from ("_s + query.sql + u") as listed"_s, query.params};
+}
+
+Query counted(const Query& query)
+{
+    return {u"select count(*) from ("_s + query.sql + u") as listed"_s, query.params};
 }
 
 Query reordered(const Query& query, const QString& orderBy, qsizetype from)

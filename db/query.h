@@ -64,6 +64,13 @@ struct Query
 // shows again, sorted or after it let go of its statement.
 Query reordered(const Query& query, const QString& orderBy, qsizetype from = 0);
 
+// A column name as a statement names it, whatever characters it holds.
+QString quoted(const QString& field);
+// The sums of the named columns over the query's rows (0 over none), in one row.
+Query summed(const Query& query, const QStringList& fields);
+// How many rows the query has, in one row.
+Query counted(const Query& query);
+
 // Runs a query and reads all its rows. Yes/no columns come back as the texts "True" and "False".
 Table select(const QString& sql, const QVariantList& params = {});
 inline Table select(const Query& query)

@@ -3,6 +3,7 @@
 #include "db/schema_parts.h"
 #include "db/server_types.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -128,7 +129,7 @@ bool upgradeFrom(Runner& runner, int from)
         if (!runAll(runner, steps.at(i).serverStatements))
             return false;
     return runner.run(u"DELETE FROM t_dbversion"_s) &&
-           runner.run(u"INSERT INTO t_dbversion (fversion) VALUES (%1)"_s.arg(schemaVersion()));
+           runner.run(u"INSERT INTO t_dbversion (fversion, fsignature) VALUES (%1, '')"_s.arg(schemaVersion()));
 }
 
 bool checkRecords(Runner& runner, bool columns, QString* error)
@@ -170,23 +171,54 @@ bool checkRecords(Runner& runner, bool columns, QString* error)
     return true;
 }
 
-// Views, the work tables, indexes, functions and triggers are made again on every start; the day figures
-// are recomputed when one of their triggers was missing.
+// Everything of the schema that is made from the program's own text rather than kept: the work tables,
+// indexes, views, the day figures' table, functions and triggers.
+QStringList derivedStatements()
+{
+    QStringList statements = groundwork;
+    for (const QString& sql : schemaparts::tableStatements() + schemaparts::indexStatements() +
+                                  schemaparts::viewStatements())
+        statements << serverDdl(sql);
+    statements << schemaUpgrades().constFirst().serverStatements;
+    statements.removeAll(serverDayFigures());
+    return statements;
+}
+
+QString signature()
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(derivedStatements().join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+constexpr int dayFigureTriggers = 6;
+
+// Whether the derived objects are the ones this program makes: the same text as last made, with every
+// view and trigger still there.
+bool derivedCurrent(Runner& runner, bool* current)
+{
+    const QVariant made = runner.value(u"SELECT coalesce(max(fsignature), '') FROM t_dbversion"_s);
+    const QVariant views = runner.value(
+        u"SELECT count(*) FROM pg_views WHERE schemaname = current_schema() AND viewname LIKE 'view\\_%' ESCAPE '\\'"_s);
+    const QVariant triggers = runner.value(u"SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal AND tgname "
+                                           u"LIKE 'trg\\_sale%' ESCAPE '\\'"_s);
+    if (!made.isValid() || !views.isValid() || !triggers.isValid())
+        return false;
+    *current = made.toString() == signature() && views.toInt() == schemaparts::viewStatements().size() &&
+               triggers.toInt() == dayFigureTriggers;
+    return true;
+}
+
+// Makes the derived objects again; the day figures are recomputed when one of their triggers was missing.
 bool renewDerived(Runner& runner)
 {
     const QVariant triggers = runner.value(
         u"SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal AND tgname LIKE 'trg\\_sale%' ESCAPE '\\'"_s);
     if (!triggers.isValid())
         return false;
-    QStringList statements;
-    for (const QString& sql : schemaparts::tableStatements() + schemaparts::indexStatements() +
-                                  schemaparts::viewStatements())
-        statements << serverDdl(sql);
-    statements << schemaUpgrades().constFirst().serverStatements;
-    statements.removeAll(serverDayFigures());
-    // Six triggers keep the figures; with one missing they may be behind, so they are counted again.
-    if (triggers.toInt() < 6)
+    QStringList statements = derivedStatements();
+    if (triggers.toInt() < dayFigureTriggers)
         statements << u"DELETE FROM t_saleday"_s << serverDayFigures();
+    statements << u"UPDATE t_dbversion SET fsignature = '%1'"_s.arg(signature());
     return runAll(runner, statements);
 }
 
@@ -204,7 +236,7 @@ bool ensureServerSchema(QSqlDatabase& database, QString* error)
         return refuse(database.lastError().text());
     auto body = [&]() -> bool {
         // Tills starting at the same moment take turns here.
-        if (!runner.run(u"SELECT pg_advisory_xact_lock(20260613)"_s) || !runAll(runner, groundwork))
+        if (!runner.run(u"SELECT pg_advisory_xact_lock(20260613)"_s))
             return false;
         const QVariant versionTable = runner.value(u"SELECT to_regclass('t_dbversion') IS NOT NULL"_s);
         const QVariant tables = runner.value(
@@ -214,17 +246,21 @@ bool ensureServerSchema(QSqlDatabase& database, QString* error)
         if (!versionTable.toBool()) {
             if (tables.toInt() > 0)
                 return refuse(foreignDatabaseText);
-            return runner.run(u"CREATE TABLE t_dbversion (fversion BIGINT NOT NULL)"_s) && createAll(runner) &&
-                   upgradeFrom(runner, 1) && renewDerived(runner) && alignCounters(runner);
+            return runAll(runner, groundwork) &&
+                   runner.run(u"CREATE TABLE t_dbversion (fversion BIGINT NOT NULL, fsignature TEXT)"_s) &&
+                   createAll(runner) && upgradeFrom(runner, 1) && renewDerived(runner) && alignCounters(runner);
         }
         const int found = runner.value(u"SELECT coalesce(max(fversion), 0) FROM t_dbversion"_s).toInt();
         if (found > schemaVersion())
             return refuse(newerVersionText);
         if (!checkRecords(runner, found == schemaVersion(), error))
             return false;
-        if (found < schemaVersion() && !upgradeFrom(runner, found))
+        if (found < schemaVersion())
+            return runAll(runner, groundwork) && upgradeFrom(runner, found) && renewDerived(runner);
+        bool current = false;
+        if (!derivedCurrent(runner, &current))
             return false;
-        return renewDerived(runner);
+        return current || renewDerived(runner);
     };
     const bool ok = body();
     if (!ok) {

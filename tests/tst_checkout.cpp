@@ -2,9 +2,19 @@
 #include "db/values.h"
 #include "pos/cart.h"
 #include "pos/checkout.h"
+#include "db/connection.h"
+#include "db/engine.h"
 #include "support/temp_store.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -60,16 +70,42 @@ double stockOf(const QString& number)
 QString snapshot()
 {
     QStringList parts;
-    for (
-        const QString& sql :
-        {u"select count(*) from t_sale"_s, u"select count(*) from t_saleentry"_s,
-         u"select count(*) from t_sale_she"_s,
-         u"select group_concat(fvalue||'/'||fallamt||'/'||famtcount||'/'||fczamt||'/'||flevelid) from t_vip"_s,
-         u"select group_concat(fqty) from t_item"_s,
-         u"select group_concat(fid||':'||fallmoney) from t_temp_sale"_s})
-        parts << db::scalar(sql).toString();
-    return parts.join(u'|');
+    for (const QString& sql :
+         {u"select count(*) from t_sale"_s, u"select count(*) from t_saleentry"_s,
+          u"select count(*) from t_sale_she"_s,
+          u"select fvalue, fallamt, famtcount, fczamt, flevelid from t_vip order by fid"_s,
+          u"select fqty from t_item order by fid"_s, u"select fid, fallmoney from t_temp_sale order by fid"_s}) {
+        const db::Table table = db::select(sql);
+        for (const QVariantList& row : table.rows)
+            for (const QVariant& value : row)
+                parts << value.toString();
+        parts << u"|"_s;
+    }
+    return parts.join(u' ');
 }
+
+// A PostgreSQL cluster of one test's own, so that stopping it disturbs no other test of the run.
+class OwnCluster
+{
+public:
+    OwnCluster() : m_dir(QDir::temp().filePath(u"cq-own-cluster-XXXXXX"_s)) { m_url = run(u"start"_s); }
+    ~OwnCluster() { run(u"stop"_s); }
+    QString url() const { return m_url; }
+    // Runs scripts/pg-cluster with the action; its output, or a null text when it failed.
+    QString run(const QString& action) const
+    {
+        QProcess script;
+        script.start(u"bash"_s,
+                     {qEnvironmentVariable("CQ_SOURCE_DIR") + u"/scripts/pg-cluster"_s, action, m_dir.path()});
+        if (!script.waitForFinished(60000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(script.readAllStandardOutput()).trimmed() + u" "_s;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_url;
+};
 
 } // namespace
 
@@ -328,6 +364,52 @@ private Q_SLOTS:
         scan(member, u"A"_s); // 5 points
         QVERIFY(checkout::postSale(saleOf(member), rulesWith(u"10"_s, false, on)).ok);
         QCOMPARE(cart::memberByCard(u"V01"_s)->levelName, endLevel);
+    }
+
+    void aServerStoppedDuringAPostingLeavesNoHalfSale_serverOnly()
+    {
+        if (!ServerDatabase::wanted())
+            QSKIP("stopping the server applies to the server engine only");
+        OwnCluster cluster;
+        QVERIFY(!cluster.url().trimmed().isEmpty());
+        QString error;
+        QVERIFY2(db::open(db::Location{{}, cluster.url().trimmed()}, &error), qPrintable(error));
+        addItem(u"A1"_s, 10);
+        addItem(u"A2"_s, 20);
+        const cart::SaleMember member = addMember(100);
+        scan(member, u"A1"_s);
+        scan(member, u"A2"_s);
+        const QString before = snapshot();
+
+        // Another connection holds the second item's row, so the posting waits at its stock with the
+        // header, the lines and the member's figures already written; then the server stops.
+        PGconn* holder = PQconnectdb(db::location().url.toUtf8().constData());
+        QCOMPARE(PQstatus(holder), CONNECTION_OK);
+        PQclear(PQexec(holder, "BEGIN"));
+        PQclear(PQexec(holder, "SELECT * FROM t_item WHERE fnumber = 'A2' FOR UPDATE"));
+        bool halted = false;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            halted = !cluster.run(u"halt"_s).isNull();
+        });
+        const Outcome outcome = checkout::postSale(saleOf(member), rulesWith(u"10"_s, true));
+        stopper.join();
+        PQfinish(holder);
+        QVERIFY(halted);
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.failed);
+        QVERIFY2(outcome.message.startsWith(db::serverLostText), qPrintable(outcome.message));
+
+        // While the server is away every action is told the same way, and nothing ends the program.
+        QVERIFY_THROWS_EXCEPTION(db::Error, db::scalar(u"select count(*) from t_sale"_s));
+        QVERIFY(!cluster.run(u"resume"_s).isNull());
+
+        // Back again: the same connection is made anew, nothing of the posting landed, and it posts.
+        QCOMPARE(snapshot(), before);
+        QVERIFY(checkout::postSale(saleOf(member), rulesWith(u"10"_s, true)).ok);
+        QCOMPARE(db::scalar(u"select count(*) from t_saleentry where fnumber=?"_s, {saleNumber}).toInt(), 2);
+        QCOMPARE(stockOf(u"A2"_s), 9.0);
+        db::close();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/password_dialog.h"
 #include "app/window_set.h"
+#include "db/location.h"
 #include "db/query.h"
 #include "db/schema.h"
 #include "session/operator_session.h"
@@ -76,7 +77,9 @@ private Q_SLOTS:
     void firstStartCreatesDatabaseAndSecondReusesIt()
     {
         Program program;
-        QVERIFY(QFile::exists(program.folder() + u"/data/cqdata.db"_s));
+        if (!ServerDatabase::wanted())
+            QVERIFY(QFile::exists(program.folder() + u"/data/cqdata.db"_s));
+        QCOMPARE(db::scalar(u"select count(*) from t_com"_s).toInt(), 1);
         QVERIFY(QFile::exists(program.folder() + u"/loginname.txt"_s));
         QVERIFY(program.log().boxes.isEmpty());
         auto* names = child<QComboBox>(program.login(), u"UserName"_s);
@@ -158,8 +161,46 @@ private Q_SLOTS:
         QCOMPARE(program.login()->focusWidget()->objectName(), focused);
     }
 
-    void unreadableDatabaseShowsTheErrorAndTheLoginStillOpens()
+    void connectionSettingsThatCannotBeUsedAreToldAndTheLoginStillOpens_data()
     {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("ownerOnly");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no such server")
+            << QByteArray("url=postgresql://cq@/shop?host=/nonexistent-socket-folder\n") << true << QString();
+        QTest::newRow("readable by others") << QByteArray("url=postgresql://cq@localhost/shop\n") << false
+                                            << db::openSettingsText;
+        QTest::newRow("not a server address")
+            << QByteArray("# another engine\nurl=mysql://shop\n") << true << db::badUrlText.arg(u"mysql://shop"_s);
+    }
+    void connectionSettingsThatCannotBeUsedAreToldAndTheLoginStillOpens()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, ownerOnly);
+        QFETCH(QString, told);
+        QString path;
+        Program program([&](const QString& folder) {
+            path = folder + u"/data/"_s + db::settingsFileName;
+            plant(path, settings);
+            QFile::setPermissions(path, ownerOnly ? QFile::ReadOwner | QFile::WriteOwner
+                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        });
+        QCOMPARE(program.log().boxes.size(), 1);
+        QCOMPARE(program.log().boxes.first().kind, messages::Kind::Error);
+        if (told.contains(u"%1"_s))
+            told = told.arg(QDir::toNativeSeparators(path));
+        if (!told.isEmpty())
+            QCOMPARE(program.log().boxes.first().text, told);
+        QVERIFY(program.login()->isVisible());
+        QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->count(), 0);
+        // Nothing fell back to a file of its own.
+        QVERIFY(!QFile::exists(program.folder() + u"/data/cqdata.db"_s));
+    }
+
+    void unreadableDatabaseShowsTheErrorAndTheLoginStillOpens_fileOnly()
+    {
+        if (ServerDatabase::wanted())
+            QSKIP("a damaged database file exists only on the embedded engine");
         Program program(
             [](const QString& folder) { plant(folder + u"/data/cqdata.db"_s, QByteArray(4096, 'x')); });
         QCOMPARE(program.log().boxes.size(), 1);

@@ -447,19 +447,17 @@ public:
             m_sums = totals;
         }
         if (!m_sums && compute && m_query) {
-            QStringList terms;
+            QStringList fields;
             QList<int> summed;
             for (int c = 0; c < m_columns.size(); ++c) {
                 if (m_columns.at(c).sum && fieldOfColumn(c) >= 0) {
-                    terms << u"total(%1)"_s.arg(quoted(m_columns.at(c).field));
+                    fields << m_columns.at(c).field;
                     summed << c;
                 }
             }
             QList<double> totals(m_columns.size(), 0.0);
-            if (!terms.isEmpty()) {
-                db::Cursor cursor(
-                    db::Query{u"select "_s + terms.join(u", "_s) + u" from ("_s + m_query->sql + u")"_s,
-                              m_query->params});
+            if (!fields.isEmpty()) {
+                db::Cursor cursor(db::summed(*m_query, fields));
                 if (cursor.next())
                     for (int i = 0; i < summed.size(); ++i)
                         totals[summed.at(i)] = cursor.floating(i);
@@ -474,8 +472,7 @@ public:
         if (complete())
             return m_shown;
         if (!m_count) {
-            db::Cursor cursor(
-                db::Query{u"select count(*) from ("_s + m_query->sql + u")"_s, m_query->params});
+            db::Cursor cursor(db::counted(*m_query));
             m_count = cursor.next() ? static_cast<int>(cursor.integer(0)) : 0;
         }
         return *m_count;
@@ -498,10 +495,6 @@ public:
         m_cursor.reset();
     }
 
-    static QString quoted(const QString& field)
-    {
-        return u"\""_s + QString(field).replace(u"\""_s, u"\"\""_s) + u"\""_s;
-    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
     int columnCount(const QModelIndex& parent = {}) const override
@@ -922,7 +915,7 @@ void DataGrid::reread(const db::Query& query, bool knownLong)
     // Texts in byte order whatever collation their column declares, as a list sorted in memory has them.
     const QString order = m_sortColumn < 0
                               ? QString()
-                              : GridModel::quoted(m_columns.at(m_sortColumn).field) +
+                              : db::quoted(m_columns.at(m_sortColumn).field) +
                                     (m_descending ? u" collate binary desc"_s : u" collate binary asc"_s);
     if (order.isEmpty() || knownLong) {
         m_model->open(query, order);
