@@ -91,7 +91,7 @@ db::Query dayDocuments(const QDate& day)
         u"select substr(s.fdate,1,10) as fdate, e.fnumber, sum(e.fqty) as fqty, sum(e.fallmoney) as famt, "
         u"sum(e.fqty*e.fcostprice) as fcost, sum(e.fallmoney-e.fqty*e.fcostprice) as flirun "
         u"from t_sale s join t_saleentry e on e.fnumber=s.fnumber where"_s +
-            inRange + u"group by e.fnumber order by e.fnumber"_s,
+            inRange + u"group by e.fnumber, substr(s.fdate,1,10) order by e.fnumber"_s,
         bounds({day, day})};
 }
 

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <map>
 
@@ -162,11 +163,14 @@ PGconn* serverHandle()
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-// A server that went away while the connection was idle has said so on the socket; reading what is
-// there (without waiting) tells it before a statement is sent into the void.
+// An idle connection hears nothing from the server unless it is being sent away (a stop, a restart, a
+// crash), so anything waiting on its socket means it is gone; checking costs no round trip.
 bool stillConnected(PGconn* handle)
 {
-    return PQstatus(handle) == CONNECTION_OK && PQconsumeInput(handle) == 1 && PQstatus(handle) == CONNECTION_OK;
+    if (PQstatus(handle) != CONNECTION_OK)
+        return false;
+    pollfd socket{PQsocket(handle), POLLIN | POLLRDHUP, 0};
+    return ::poll(&socket, 1, 0) == 0;
 }
 
 PGconn* readerHandle(QString* error)
@@ -174,7 +178,11 @@ PGconn* readerHandle(QString* error)
     if (reader && Cursor::openCount() == 0 && !stillConnected(reader))
         closeReader();
     if (!reader) {
-        reader = PQconnectdb(openLocation.url.toUtf8().constData());
+        // The address's own settings win; without one, an unreachable server is told within seconds.
+        const QByteArray url = openLocation.url.toUtf8();
+        const char* keywords[] = {"connect_timeout", "dbname", nullptr};
+        const char* values[] = {"5", url.constData(), nullptr};
+        reader = PQconnectdbParams(keywords, values, 1);
         if (PQstatus(reader) != CONNECTION_OK) {
             *error = QString::fromUtf8(PQerrorMessage(reader)).trimmed();
             closeReader();
@@ -187,12 +195,16 @@ PGconn* readerHandle(QString* error)
 
 void reconnectIfLost()
 {
-    PGconn* handle = serverHandle();
-    if (!handle || stillConnected(handle))
+    if (!onServer() || !QSqlDatabase::contains(connectionName))
         return;
-    // The driver keeps its own state about the connection, so it is opened again as a whole.
     QSqlDatabase database = connection();
-    database.close();
+    if (database.isOpen()) {
+        PGconn* handle = serverHandle();
+        if (handle && stillConnected(handle))
+            return;
+        // The driver keeps its own state about the connection, so it is opened again as a whole.
+        database.close();
+    }
     if (!database.open())
         throw Error(serverLostText + u"\n"_s + database.lastError().text());
     QSqlQuery(u"SET client_min_messages = warning"_s, database);
@@ -201,7 +213,7 @@ void reconnectIfLost()
 bool serverLost()
 {
     PGconn* handle = serverHandle();
-    return handle && PQstatus(handle) != CONNECTION_OK;
+    return handle && !stillConnected(handle);
 }
 
 bool isOpen()

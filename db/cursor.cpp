@@ -172,6 +172,8 @@ Cursor::Cursor(const Query& query) : m_connection(onServer() ? nullptr : handleO
 
 void Cursor::openOnServer(const Query& query)
 {
+    if (Transaction::depth() == 0)
+        reconnectIfLost();
     if (!isOpen())
         throw Error(u"数据库没有打开！"_s);
     // A list read outside a transaction reads on the second connection, in a read transaction of its

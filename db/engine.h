@@ -17,6 +17,10 @@ bool onServer();
 // embedded file; on the server a few of its words are said differently (see dialect.cpp).
 QString forEngine(const QString& sql);
 
+// A statement making a table or view in the file's words, in the server's: its column types, counters,
+// case-insensitive texts and yes/no columns.
+QString serverDdl(QString sql);
+
 // The server connection's own libpq handle, or null when none is open.
 pg_conn* serverHandle();
 // A second connection to the server that long lists read through, so that a list the operator is

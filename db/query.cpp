@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/cursor.h"
 #include "db/engine.h"
+#include "db/server_types.h"
 #include "db/transaction.h"
 
 #include <QSqlError>
@@ -20,7 +21,9 @@ namespace {
 [[noreturn]] void fail(const QSqlQuery& query)
 {
     const QString text = query.lastError().text();
-    if (onServer() && serverLost())
+    // Class 08 is a broken connection, 57P an administrator or a crash stopping the server.
+    const QString state = query.lastError().nativeErrorCode();
+    if (onServer() && (serverLost() || state.startsWith(u"08"_s) || state.startsWith(u"57P"_s)))
         throw Error(serverLostText + u"\n"_s + text);
     throw Error(text);
 }
@@ -40,12 +43,20 @@ QSqlQuery exec(const QString& sql, const QVariantList& params)
     if (onServer() && params.isEmpty()) {
         if (!query.exec(forEngine(sql)))
             fail(query);
+        // A table made now may have yes/no or long-text columns the lists must recognise.
+        if (sql.trimmed().startsWith(u"create"_s, Qt::CaseInsensitive)) {
+            QString error;
+            QSqlDatabase database = connection();
+            if (!loadServerTypes(database, &error))
+                throw Error(error);
+        }
         return query;
     }
     if (!query.prepare(forEngine(sql)))
         fail(query);
+    // Yes/no values go in as 0 and 1 on both engines.
     for (const QVariant& value : params)
-        query.addBindValue(value);
+        query.addBindValue(value.metaType().id() == QMetaType::Bool ? QVariant(value.toInt()) : value);
     if (!query.exec())
         fail(query);
     return query;

@@ -73,7 +73,7 @@ void deleteAdjustment(qint64 id)
 void refreshStockValues()
 {
     // Only rows whose value is out of date are written: on a large catalogue most are current.
-    db::exec(u"update t_item set fincount=fqty*finprice where fincount is not fqty*finprice"_s);
+    db::exec(u"update t_item set fincount=fqty*finprice where fincount is distinct from fqty*finprice"_s);
 }
 
 db::Query currentStock(const QString& op, double n, const QString& fieldChoice, const QString& text)

@@ -9,6 +9,7 @@
 #include "pos/checkout.h"
 #include "pos/returns.h"
 #include "pos/sales_records.h"
+#include "support/fault.h"
 #include "support/temp_store.h"
 
 #include <QRandomGenerator>
@@ -210,22 +211,24 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(statistics::yearSummary()).size(), 0);
     }
 
-    // A file from before the figures were kept gets them from its lines when the program next opens it.
+    // A database from before the figures were kept gets them from its lines when the program next opens
+    // it, through the same numbered step on both engines.
     void olderFileGetsFiguresFromItsLines()
     {
         Books books;
-        db::exec(u"drop trigger trg_saleentry_insert"_s);
-        db::exec(u"drop trigger trg_saleentry_delete"_s);
-        db::exec(u"drop trigger trg_saleentry_update"_s);
-        db::exec(u"drop trigger trg_sale_insert"_s);
-        db::exec(u"drop trigger trg_sale_delete"_s);
-        db::exec(u"drop trigger trg_sale_update"_s);
+        const bool server = ServerDatabase::wanted();
+        for (const char* table : {"t_saleentry", "t_sale"})
+            for (const char* event : {"insert", "delete", "update"})
+                db::exec(u"drop trigger trg_%1_%2%3"_s.arg(
+                    QLatin1StringView(table).mid(2), QLatin1StringView(event),
+                    server ? u" on "_s + QLatin1StringView(table) : QString()));
         db::exec(u"drop table t_saleday"_s);
-        db::exec(u"pragma user_version = 1"_s);
+        const QString version = server ? u"select fversion from t_dbversion"_s : u"pragma user_version"_s;
+        db::exec(server ? u"update t_dbversion set fversion = 1"_s : u"pragma user_version = 1"_s);
         QSqlDatabase database = db::connection();
         QString error;
         QVERIFY2(db::ensureSchema(database, &error), qPrintable(error));
-        QCOMPARE(db::scalar(u"pragma user_version"_s).toInt(), db::schemaVersion());
+        QCOMPARE(db::scalar(version).toInt(), db::schemaVersion());
         QCOMPARE(keptFiguresDiffer(), QString());
         QCOMPARE(db::scalar(u"select count(*) from t_saleday"_s).toInt(), 5);
         addDocument(u"XS120102100000"_s, u"2012-01-02"_s, u"管理员"_s, {{books.shirt, 1, 20, 8}});
@@ -315,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(row(2).at(1).toDouble(), 0.0);
 
         QVERIFY(receivables::clearSettled().ok);
-        QCOMPARE(db::scalar(u"select group_concat(fnumid) from t_sale_she"_s).toString(), u"XS3"_s);
+        QCOMPARE(db::select(u"select fnumid from t_sale_she"_s).rows, (QList<QVariantList>{{u"XS3"_s}}));
     }
 
     void receivableSearch()
@@ -442,12 +445,12 @@ private Q_SLOTS:
         }
         // Made again with nothing changed, the kept figures are left as they are: no row is written.
         db::exec(u"create temp table written (n integer)"_s);
-        db::exec(u"create temp trigger shopcount_deleted after delete on t_shopcount begin "
-                 u"insert into written values (1); end"_s);
-        db::exec(u"create temp trigger shopcount_inserted after insert on t_shopcount begin "
-                 u"insert into written values (1); end"_s);
+        plantTrigger(u"create temp trigger shopcount_deleted after delete on t_shopcount begin "
+                     u"insert into written values (1); end"_s);
+        plantTrigger(u"create temp trigger shopcount_inserted after insert on t_shopcount begin "
+                     u"insert into written values (1); end"_s);
         QVERIFY(storeprofit::rebuild().ok);
-        QCOMPARE(db::select(u"select count(*) as n from written"_s).value(0, u"n"_s).toInt(), 0);
+        QCOMPARE(db::scalar(u"select count(*) from written"_s).toInt(), 0);
         // A changed entry, and a day kept twice, are made anew.
         db::exec(u"update t_shouzhi set famt=famt-30 where fname='水电'"_s);
         db::exec(u"insert into t_shopcount (fdate, fqty, famt, fcost, flirun, fshouru, fzhichu, fchunlirun) "

@@ -7,6 +7,7 @@
 #include "db/query.h"
 #include "db/schema.h"
 #include "db/transaction.h"
+#include "support/fault.h"
 #include "support/shop_generator.h"
 #include "support/temp_store.h"
 
@@ -592,7 +593,7 @@ private Q_SLOTS:
     {
         TempStore store;
         fillShop();
-        db::exec(
+        plantTrigger(
             u"CREATE TRIGGER keep_gifts BEFORE DELETE ON t_gift BEGIN SELECT RAISE(ABORT, 'gift kept'); END"_s);
         const qint64 sales = db::scalar(u"SELECT count(*) FROM t_sale"_s).toLongLong();
         // The members group runs and stays done; the sales group stops at the gifts and keeps its sales;
@@ -628,10 +629,9 @@ private Q_SLOTS:
             u"INSERT INTO t_sale (fnumber, fdate, fworker) VALUES ('N1', '2026-03-15 09:00:00', '管理员')"_s);
         db::exec(
             u"INSERT INTO t_saleentry (fnumber, fitemid, fqty, fallmoney, fcostprice) VALUES ('N1', 1, 2, 30, 4)"_s);
-        QCOMPARE(db::scalar(u"SELECT group_concat(fdate || '|' || flines || '|' || famt || '|' || fcost) "
-                            u"FROM t_saleday WHERE flines > 0"_s)
-                     .toString(),
-                 u"2026-03-15|1|30.0|8.0"_s);
+        const db::Table kept = db::select(u"SELECT fdate, flines, famt, fcost FROM t_saleday WHERE flines > 0"_s);
+        QCOMPARE(kept.rowCount(), 1);
+        QCOMPARE(kept.rows.first(), (QVariantList{u"2026-03-15"_s, 1, 30.0, 8.0}));
     }
 
     void settingsRowRoundTrips()

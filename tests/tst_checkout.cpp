@@ -4,6 +4,7 @@
 #include "pos/checkout.h"
 #include "db/connection.h"
 #include "db/engine.h"
+#include "support/fault.h"
 #include "support/temp_store.h"
 
 #include <QDir>
@@ -291,7 +292,10 @@ private Q_SLOTS:
         addItem(u"B"_s, 20);
         scan(member, u"A"_s);
         scan(member, u"B"_s);
-        db::exec(trigger);
+        if (trigger.startsWith(u"create trigger"_s))
+            plantTrigger(trigger);
+        else
+            db::exec(trigger);
         const QString before = snapshot();
         const Outcome outcome =
             checkout::postSale(saleOf(member, true), rulesWith(u"10"_s, storedValue, true));

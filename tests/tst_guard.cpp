@@ -95,7 +95,8 @@ private Q_SLOTS:
         const MessageLog::Box& box = program.log().boxes.first();
         QCOMPARE(box.kind, messages::Kind::Error);
         QVERIFY2(box.text.startsWith(messages::failureText + u"\n错误信息："_s), qPrintable(box.text));
-        QVERIFY2(box.text.contains(u"no such"_s), qPrintable(box.text));
+        // The detail is the database's own complaint about what went missing.
+        QVERIFY2(box.text.contains(breaking.split(u' ').constLast()), qPrintable(box.text));
     }
 };
 

@@ -190,7 +190,7 @@ private Q_SLOTS:
         if (told.contains(u"%1"_s))
             told = told.arg(QDir::toNativeSeparators(path));
         if (!told.isEmpty())
-            QCOMPARE(program.log().boxes.first().text, told);
+            QVERIFY2(program.log().boxes.first().text.endsWith(told), qPrintable(program.log().boxes.first().text));
         QVERIFY(program.login()->isVisible());
         QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->count(), 0);
         // Nothing fell back to a file of its own.

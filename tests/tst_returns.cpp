@@ -4,6 +4,7 @@
 #include "pos/return_page.h"
 #include "pos/returns.h"
 #include "pos/sales_records.h"
+#include "support/fault.h"
 #include "support/program.h"
 #include "support/temp_store.h"
 #include "widgets/data_grid.h"
@@ -306,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(returns::scan(returnNumber, u"A01"_s).ok);
         QVERIFY(returns::scan(returnNumber, u"B02"_s).ok);
         // The stock is the last thing a return writes, so a refusal there must undo everything before it.
-        db::exec(
+        plantTrigger(
             u"create trigger stock_locked before update on t_item begin select raise(abort, 'stock locked'); "
             "end"_s);
         const Outcome outcome = returns::post(postingFor(shop.member, 20));

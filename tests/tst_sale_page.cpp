@@ -5,6 +5,7 @@
 #include "pos/checkout_dialog.h"
 #include "pos/sale_page.h"
 #include "session/store_settings.h"
+#include "support/fault.h"
 #include "support/program.h"
 #include "widgets/data_grid.h"
 #include "widgets/number_field.h"
@@ -504,7 +505,7 @@ private Q_SLOTS:
         f.member();
         f.scan(u"A01"_s);
         f.scan(u"A03"_s);
-        db::exec(u"create trigger boom before update of fqty on t_item when old.fnumber='A03' "
+        plantTrigger(u"create trigger boom before update of fqty on t_item when old.fnumber='A03' "
                  u"begin select raise(abort, 'disk says no'); end"_s);
         whenModal([&](QWidget* dialog) {
             click(dialog, u"bsSkinButton1"_s);

@@ -4,6 +4,7 @@
 #include "output/list_output_dialog.h"
 #include "pos/records_page.h"
 #include "pos/sales_records.h"
+#include "support/fault.h"
 #include "support/program.h"
 #include "support/shop_generator.h"
 #include "support/temp_store.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -281,7 +283,7 @@ private Q_SLOTS:
     {
         Books books;
         // The header goes last, so a refusal there must bring the stock, member and lines back.
-        db::exec(
+        plantTrigger(
             u"create trigger keep_headers before delete on t_sale begin select raise(abort, 'headers kept'); "
             "end"_s);
         const Outcome outcome = records::remove(u"XS261212100000"_s);
@@ -396,9 +398,9 @@ private Q_SLOTS:
                          "i.fid is null"_s),
                  0.0);
         QVERIFY(valueOf(u"select count(*) from t_sale where fnumber like 'TH%' and fallqty < 0"_s) > 0);
-        QCOMPARE(valueOf(u"select count(*) from t_sale where length(fnumber) <> 14 or fnumber not glob "
-                         "'[XT][SH][0-9][0-9][0-9][0-9][0-9][0-9]*'"_s),
-                 0.0);
+        static const QRegularExpression numberShape(u"^(XS|TH)[0-9]{12}$"_s);
+        for (const QVariantList& row : db::select(u"select fnumber from t_sale"_s).rows)
+            QVERIFY2(numberShape.match(row.first().toString()).hasMatch(), qPrintable(row.first().toString()));
         QCOMPARE(
             valueOf(
                 u"select count(*) from t_sale where fnumber like 'XS261212%' or fnumber like 'TH261212%'"_s),

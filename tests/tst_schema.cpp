@@ -16,9 +16,28 @@ Q_DECLARE_METATYPE(db::FieldKind)
 
 namespace {
 
+// The server keeps the order lines were written in a column of its own, which the file keeps in its row ids.
 QStringList columnsOf(const QString& object)
 {
-    return db::select(u"select * from "_s + object + u" limit 0"_s).fields;
+    QStringList fields = db::select(u"select * from "_s + object + u" limit 0"_s).fields;
+    fields.removeAll(u"rowid"_s);
+    return fields;
+}
+
+QString objectType(const QString& name)
+{
+    if (ServerDatabase::wanted())
+        return db::scalar(u"select case when exists (select 1 from pg_views where viewname = ?) then 'view' "
+                          u"when to_regclass(?) is not null then 'table' end"_s,
+                          {name, name})
+            .toString();
+    return db::scalar(u"select type from sqlite_master where name=?"_s, {name}).toString();
+}
+
+int storedVersion()
+{
+    return db::scalar(ServerDatabase::wanted() ? u"select fversion from t_dbversion"_s : u"pragma user_version"_s)
+        .toInt();
 }
 
 QStringList column(const db::Table& table, const QString& field)
@@ -46,27 +65,27 @@ private Q_SLOTS:
     void objectHasItsColumns_data();
     void objectHasItsColumns();
     void freshDatabaseHoldsDefaultRows();
-    void secondOpenChangesNothing();
-    void halfMadeFileIsCompleted();
-    void newerFileIsRefused();
-    void foreignFileIsRefusedAndUntouched();
+    void secondOpenChangesNothing_fileOnly();
+    void halfMadeFileIsCompleted_fileOnly();
+    void newerFileIsRefused_fileOnly();
+    void foreignFileIsRefusedAndUntouched_fileOnly();
     void typedTextLookup_data();
     void typedTextLookup();
     void uniqueNumbers_data();
     void uniqueNumbers();
-    void lookupsUseTheirIndex_data();
-    void lookupsUseTheirIndex();
+    void lookupsUseTheirIndex_fileOnly_data();
+    void lookupsUseTheirIndex_fileOnly();
     void viewsKeepRowsOfDeletedMembersAndItems();
     void memberRankingListsHighestSpendingFirst();
     void yesNoColumnsReadTrueFalse();
     void saleDayHasNoTimeAndComputesProfit();
     void declaredKinds_data();
     void declaredKinds();
-    void derivedObjectsAreMadeAgain_data();
-    void derivedObjectsAreMadeAgain();
-    void dayFiguresFollowTheLinesAfterATriggerWasMissing();
-    void fileWithoutRecordsOrOperatorsIsRefused_data();
-    void fileWithoutRecordsOrOperatorsIsRefused();
+    void derivedObjectsAreMadeAgain_fileOnly_data();
+    void derivedObjectsAreMadeAgain_fileOnly();
+    void dayFiguresFollowTheLinesAfterATriggerWasMissing_fileOnly();
+    void fileWithoutRecordsOrOperatorsIsRefused_fileOnly_data();
+    void fileWithoutRecordsOrOperatorsIsRefused_fileOnly();
 };
 
 // A connection still in use when it is removed, or any other complaint of Qt's, is a fault here.
@@ -163,7 +182,7 @@ void SchemaTest::objectHasItsColumns()
     QFETCH(QStringList, columns);
     TempStore store;
     const QString name = QString::fromLatin1(QTest::currentDataTag());
-    QCOMPARE(db::scalar(u"select type from sqlite_master where name=?"_s, {name}).toString(), type);
+    QCOMPARE(objectType(name), type);
     const QStringList actual = columnsOf(name);
     if (type == u"table"_s) {
         QCOMPARE(actual, columns);
@@ -176,7 +195,7 @@ void SchemaTest::objectHasItsColumns()
 void SchemaTest::freshDatabaseHoldsDefaultRows()
 {
     TempStore store;
-    QCOMPARE(db::scalar(u"pragma user_version"_s).toInt(), db::schemaVersion());
+    QCOMPARE(storedVersion(), db::schemaVersion());
 
     const db::Table com = db::select(u"select * from t_com"_s);
     QCOMPARE(com.rowCount(), 1);
@@ -208,8 +227,10 @@ void SchemaTest::freshDatabaseHoldsDefaultRows()
         QCOMPARE(users.value(0, right).toString(), u"True"_s);
 }
 
-void SchemaTest::secondOpenChangesNothing()
+void SchemaTest::secondOpenChangesNothing_fileOnly()
 {
+    if (ServerDatabase::wanted())
+        QSKIP("the file's own schema records");
     TempStore store;
     db::exec(u"update t_user set fpsd=? where fid='000'"_s, {u"4321"_s});
     db::exec(u"update t_com set fname=? where fid=1"_s, {u"小店"_s});
@@ -227,8 +248,10 @@ void SchemaTest::secondOpenChangesNothing()
     QCOMPARE(db::scalar(u"pragma journal_mode"_s).toString(), u"wal"_s);
 }
 
-void SchemaTest::halfMadeFileIsCompleted()
+void SchemaTest::halfMadeFileIsCompleted_fileOnly()
 {
+    if (ServerDatabase::wanted())
+        QSKIP("the file's own schema records");
     TempStore store;
     db::exec(u"pragma user_version=0"_s);
     db::exec(u"drop view view_sale"_s);
@@ -246,8 +269,10 @@ void SchemaTest::halfMadeFileIsCompleted()
         QCOMPARE(db::scalar(u"select count(*) from "_s + table).toInt(), 1);
 }
 
-void SchemaTest::newerFileIsRefused()
+void SchemaTest::newerFileIsRefused_fileOnly()
 {
+    if (ServerDatabase::wanted())
+        QSKIP("the file's own schema records");
     TempStore store;
     db::exec(u"pragma user_version=%1"_s.arg(db::schemaVersion() + 1));
     db::close();
@@ -257,8 +282,10 @@ void SchemaTest::newerFileIsRefused()
     QVERIFY(!db::isOpen());
 }
 
-void SchemaTest::foreignFileIsRefusedAndUntouched()
+void SchemaTest::foreignFileIsRefusedAndUntouched_fileOnly()
 {
+    if (ServerDatabase::wanted())
+        QSKIP("the file's own schema records");
     QTemporaryDir dir;
     const QString path = dir.filePath(u"other.db"_s);
     {
@@ -362,7 +389,7 @@ void SchemaTest::uniqueNumbers()
         db::exec(insert, {second});
 }
 
-void SchemaTest::lookupsUseTheirIndex_data()
+void SchemaTest::lookupsUseTheirIndex_fileOnly_data()
 {
     QTest::addColumn<QString>("lookup");
     QTest::addColumn<QString>("index");
@@ -376,8 +403,10 @@ void SchemaTest::lookupsUseTheirIndex_data()
 }
 
 // The NOCASE lookups must still be able to use their index, or every scan reads the whole table.
-void SchemaTest::lookupsUseTheirIndex()
+void SchemaTest::lookupsUseTheirIndex_fileOnly()
 {
+    if (ServerDatabase::wanted())
+        QSKIP("the file's own schema records");
     QFETCH(QString, lookup);
     QFETCH(QString, index);
     TempStore store;
@@ -431,10 +460,10 @@ void SchemaTest::yesNoColumnsReadTrueFalse()
     const db::Table items = db::select(u"select fifji, fifda from view_item order by fnumber"_s);
     QCOMPARE(items.rows, (QList<QVariantList>{{u"True"_s, u"False"_s}, {u"False"_s, u"False"_s}}));
 
-    // The cart writes the flag as a quoted '1' or '0' and sums the points "where fifjifen=True".
+    // The cart writes the flag as a quoted '1' or '0' and sums the points "where fifjifen=1".
     db::exec(u"insert into t_temp_sale (fitemid, fifjifen) values (1, '1')"_s);
     db::exec(u"insert into t_temp_sale (fitemid, fifjifen) values (2, '0')"_s);
-    QCOMPARE(db::scalar(u"select fitemid from t_temp_sale where fifjifen=True"_s).toInt(), 1);
+    QCOMPARE(db::scalar(u"select fitemid from t_temp_sale where fifjifen=1"_s).toInt(), 1);
     QCOMPARE(column(db::select(u"select fifjifen from view_tempsale"_s), u"fifjifen"_s),
              (QStringList{u"True"_s, u"False"_s}));
 
@@ -508,7 +537,7 @@ void execAll(const QString& statements)
 
 } // namespace
 
-void SchemaTest::derivedObjectsAreMadeAgain_data()
+void SchemaTest::derivedObjectsAreMadeAgain_fileOnly_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("object");
@@ -528,8 +557,10 @@ void SchemaTest::derivedObjectsAreMadeAgain_data()
 
 // What the program derives from the shop's records (work tables, kept figures, indexes, views, triggers)
 // is made again at the next open when it is missing or different.
-void SchemaTest::derivedObjectsAreMadeAgain()
+void SchemaTest::derivedObjectsAreMadeAgain_fileOnly()
 {
+    if (ServerDatabase::wanted())
+        QSKIP("the file's own schema records");
     QFETCH(QString, damage);
     QFETCH(QString, object);
     TempStore store;
@@ -543,8 +574,10 @@ void SchemaTest::derivedObjectsAreMadeAgain()
     QCOMPARE(definitionOf(object), expected);
 }
 
-void SchemaTest::dayFiguresFollowTheLinesAfterATriggerWasMissing()
+void SchemaTest::dayFiguresFollowTheLinesAfterATriggerWasMissing_fileOnly()
 {
+    if (ServerDatabase::wanted())
+        QSKIP("the file's own schema records");
     TempStore store;
     auto post = [](const QString& number, double amount) {
         db::exec(
@@ -568,7 +601,7 @@ void SchemaTest::dayFiguresFollowTheLinesAfterATriggerWasMissing()
     QCOMPARE(db::scalar(u"select total(famt) from t_saleday"_s).toDouble(), 40.0);
 }
 
-void SchemaTest::fileWithoutRecordsOrOperatorsIsRefused_data()
+void SchemaTest::fileWithoutRecordsOrOperatorsIsRefused_fileOnly_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("reason");
@@ -579,8 +612,10 @@ void SchemaTest::fileWithoutRecordsOrOperatorsIsRefused_data()
     QTest::newRow("only nameless operators") << u"update t_user set fname = ' '"_s << db::noOperatorText;
 }
 
-void SchemaTest::fileWithoutRecordsOrOperatorsIsRefused()
+void SchemaTest::fileWithoutRecordsOrOperatorsIsRefused_fileOnly()
 {
+    if (ServerDatabase::wanted())
+        QSKIP("the file's own schema records");
     QFETCH(QString, damage);
     QFETCH(QString, reason);
     TempStore store;

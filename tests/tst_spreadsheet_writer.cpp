@@ -372,7 +372,9 @@ void TestSpreadsheetWriter::spreadsheetReaderReadsEveryValue()
             db::exec(u"INSERT INTO t_export_check VALUES (?, ?, ?, ?, ?, ?)"_s, row);
         transaction.commit();
     }
-    const db::Table table = db::select(u"SELECT * FROM t_export_check ORDER BY rowid"_s);
+    // Rows in the order they went in: the file numbers its rows, the server's fresh table stores them in turn.
+    const db::Table table = db::select(u"SELECT * FROM t_export_check ORDER BY "_s +
+                                       (ServerDatabase::wanted() ? u"ctid"_s : u"rowid"_s));
     QCOMPARE(table.kinds, (QList<FieldKind>{FieldKind::Integer, FieldKind::Floating, FieldKind::Text,
                                             FieldKind::LongText, FieldKind::YesNo, FieldKind::Text}));
     QCOMPARE(table.rowCount(), inserted.size());

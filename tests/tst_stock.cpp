@@ -2,6 +2,7 @@
 #include "goods/purchasing.h"
 #include "goods/stock.h"
 #include "session/store_settings.h"
+#include "support/fault.h"
 #include "support/temp_store.h"
 
 #include <QTest>
@@ -227,7 +228,7 @@ private Q_SLOTS:
         addSupplier(u"甲商行"_s);
         purchasing::addLineByCode(u"A1"_s);
         purchasing::changeLine(lineIds().first(), 5, 7);
-        db::exec(
+        plantTrigger(
             u"create trigger fail_in before insert on t_in begin select raise(abort, 'disk full'); end"_s);
         QVERIFY_THROWS_EXCEPTION(db::Error, purchasing::saveDelivery({u"B1"_s, u"甲商行"_s, day, {}}));
         QCOMPARE(stockOf(item), 2.0);
@@ -245,10 +246,10 @@ private Q_SLOTS:
                  {supplier, item});
         const qint64 row = db::scalar(u"select max(fid) from t_in"_s).toLongLong();
 
-        db::exec(u"create trigger fail_del before delete on t_in begin select raise(abort, 'locked'); end"_s);
+        plantTrigger(u"create trigger fail_del before delete on t_in begin select raise(abort, 'locked'); end"_s);
         QVERIFY_THROWS_EXCEPTION(db::Error, purchasing::deleteStockIn(row));
         QCOMPARE(stockOf(item), 3.0);
-        db::exec(u"drop trigger fail_del"_s);
+        liftTrigger(u"fail_del"_s, u"t_in"_s);
 
         purchasing::deleteStockIn(row);
         QCOMPARE(stockOf(item), -2.0);
@@ -414,14 +415,14 @@ private Q_SLOTS:
     {
         TempStore store;
         const qint64 item = addItem(u"A1"_s, {}, 2);
-        db::exec(
+        plantTrigger(
             u"create trigger fail_bian before insert on t_biandong begin select raise(abort, 'full'); end"_s);
         QVERIFY_THROWS_EXCEPTION(db::Error,
                                  stock::saveAdjustment({item, u"商品A1"_s, u"出库"_s, u"破损"_s, 1, day}));
         QCOMPARE(stockOf(item), 2.0);
-        db::exec(u"drop trigger fail_bian"_s);
+        liftTrigger(u"fail_bian"_s, u"t_biandong"_s);
         stock::saveAdjustment({item, u"商品A1"_s, u"出库"_s, u"破损"_s, 1, day});
-        db::exec(
+        plantTrigger(
             u"create trigger fail_del before delete on t_biandong begin select raise(abort, 'x'); end"_s);
         QVERIFY_THROWS_EXCEPTION(
             db::Error, stock::deleteAdjustment(db::scalar(u"select fid from t_biandong"_s).toLongLong()));

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/cursor.h"
+#include "db/sorting.h"
 #include "db/text_format.h"
 #include "widgets/messages.h"
 
@@ -913,10 +914,13 @@ void DataGrid::reread(const db::Query& query, bool knownLong)
             key.values << m_model->value(stored, f);
     }
     // Texts in byte order whatever collation their column declares, as a list sorted in memory has them.
+    const db::FieldKind sortKind =
+        m_model->kinds().value(m_model->fieldOfColumn(m_sortColumn), db::FieldKind::Text);
+    const bool sortsAsText = sortKind == db::FieldKind::Text || sortKind == db::FieldKind::LongText;
     const QString order = m_sortColumn < 0
                               ? QString()
-                              : db::quoted(m_columns.at(m_sortColumn).field) +
-                                    (m_descending ? u" collate binary desc"_s : u" collate binary asc"_s);
+                              : db::byteOrder(m_columns.at(m_sortColumn).field, m_descending,
+                                              sortsAsText);
     if (order.isEmpty() || knownLong) {
         m_model->open(query, order);
     } else {

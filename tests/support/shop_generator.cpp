@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
+#include "support/server_database.h"
 
 #include <QElapsedTimer>
 
@@ -18,6 +19,23 @@ namespace {
 // Numbers 0..count-1, for the statements below.
 const QString series = u"with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "_s;
 
+// The statements below are read by both engines, so they keep to what both say the same way.
+
+// A whole number written with at least `width` digits, zeros in front.
+QString padded(const QString& number, int width)
+{
+    const QString zeros(width, u'0');
+    return u"substr('%1' || (%2), length('%1' || (%2)) - %3, %4)"_s.arg(zeros, number).arg(width - 1).arg(width);
+}
+
+// The ISO day `days` days before the day bound to the next "?".
+QString daysBefore(const QString& days)
+{
+    if (ServerDatabase::wanted())
+        return u"to_char(cast(? as date) - cast(%1 as integer), 'YYYY-MM-DD')"_s.arg(days);
+    return u"date(?, '-' || (%1) || ' days')"_s.arg(days);
+}
+
 qint64 maxId(const QString& table)
 {
     return db::scalar(u"select coalesce(max(fid),0) from %1"_s.arg(table)).toLongLong();
@@ -28,11 +46,11 @@ void writeItems(int count)
     db::exec(series +
                  uR"(insert into t_item (fnumber, fname, fitemtypeid, fkuanhao, fcolor, fsize, fpai, fdanwei,
     fma, finprice, fsaleprice, fqty, fincount, fifji, fifda)
-select printf('SP%06d', i+1), '商品' || (i+1), 1, 'K' || (i % 100),
+select 'SP' || %1, '商品' || (i+1), 1, 'K' || (i % 100),
        substr('红黄蓝绿黑白', 1 + i % 6, 1) || '色', substr('SMLX', 1 + i % 4, 1), '品牌' || (i % 20), '件',
-       printf('69%011d', i+1), 5 + (i % 200) * 0.5, (5 + (i % 200) * 0.5) * 1.6, 50 + i % 100, 100,
-       i % 10 <> 0, i % 4 <> 0
-from n)"_s,
+       '69' || %2, 5 + (i % 200) * 0.5, (5 + (i % 200) * 0.5) * 1.6, 50 + i % 100, 100,
+       case when i % 10 <> 0 then 1 else 0 end, case when i % 4 <> 0 then 1 else 0 end
+from n)"_s.arg(padded(u"i+1"_s, 6), padded(u"i+1"_s, 11)),
              {count});
 }
 
@@ -44,13 +62,13 @@ void writeMembers(int count)
     db::exec(series +
                  uR"(insert into t_vip (fnumber, fname, flevelid, fvalue, fallamt, famtcount, fczamt, fsex,
     ftell, fadd, fdate, fshengri)
-select printf('VIP%06d', i+1),
+select 'VIP' || %1,
        substr('王李张刘陈杨赵黄', 1 + i % 8, 1) || substr('伟芳娜敏静丽强磊洋', 1 + i % 9, 1)
            || substr('伟芳娜敏静丽强磊洋', 1 + (i / 7) % 9, 1),
        case i % 3 when 0 then 1 when 1 then ? - 1 else ? end, i % 3000, (i % 997) * 12.5, i % 40,
-       (i % 13) * 50, case i % 2 when 0 then '女性' else '男性' end, printf('139%08d', i), '幸福路' || (i % 500) || '号',
-       printf('2010-%02d-%02d', 1 + i % 12, 1 + i % 28), printf('1980-%02d-%02d', 1 + i % 12, 1 + i % 28)
-from n)"_s,
+       (i % 13) * 50, case i % 2 when 0 then '女性' else '男性' end, '139' || %2, '幸福路' || (i % 500) || '号',
+       '2010-' || %3 || '-' || %4, '1980-' || %3 || '-' || %4
+from n)"_s.arg(padded(u"i+1"_s, 6), padded(u"i"_s, 8), padded(u"1 + i % 12"_s, 2), padded(u"1 + i % 28"_s, 2)),
              {count, gold, gold});
 }
 
@@ -88,19 +106,20 @@ Summary generate(const Size& size)
     // the last day's documents spread over that whole day.
     db::exec(series + uR"(, doc(d, day, sec) as (
     select i,
-           case when i < ? then date(?, '-' || (? - (i * ?) / ?) || ' days') else ? end,
-           case when i < ? then (i % 1000) * 86 else ((i - ?) * 86400) / max(?, 1) end
+           case when i < ? then %1 else ? end,
+           case when i < ? then (i % 1000) * 86 else ((i - ?) * 86400) / ? end
     from n)
 insert into gen_doc (d, fnumber, fdate, fcardid, fworker, sign, k)
 select d,
-       case d % 50 when 49 then 'TH' else 'XS' end || substr(strftime('%Y%m%d', day), 3)
-           || printf('%02d%02d%02d', sec / 3600, (sec / 60) % 60, sec % 60),
+       case d % 50 when 49 then 'TH' else 'XS' end || substr(replace(day, '-', ''), 3)
+           || %2 || %3 || %4,
        day, ? + 1 + (d * 31) % ?, case d % 3 when 0 then '管理员' else '收银员' || (d % 3) end,
        case d % 50 when 49 then -1 else 1 end,
        case when d = ? - 1 then ? else 1 + d % 7 end
-from doc)"_s,
-             {documents, earlier, day, days, days, earlier, day, earlier, earlier, lastDay, memberBase,
-              size.members, documents, lastLines});
+from doc)"_s.arg(daysBefore(u"? - (i * ?) / ?"_s), padded(u"sec / 3600"_s, 2),
+                              padded(u"(sec / 60) % 60"_s, 2), padded(u"sec % 60"_s, 2)),
+             {documents, earlier, day, days, days, earlier, day, earlier, earlier, std::max<qint64>(lastDay, 1),
+              memberBase, size.members, documents, lastLines});
 
     db::exec(uR"(with recursive s(j) as (select 0 union all select j+1 from s where j<6)
 insert into t_saleentry (fnumber, fitemid, fysaleprice, fcostprice, fsaleprice, fqty, fzhekou, fallmoney, fifjifen,
@@ -116,11 +135,12 @@ order by g.d, s.j)"_s,
              {itemBase, size.items});
 
     db::exec(uR"(insert into t_sale (fnumber, fcardid, fallmoney, fallqty, falljifen, fworker, fdate)
-select g.fnumber, g.fcardid, sum(e.fallmoney), sum(e.fqty), g.sign * cast(abs(sum(e.fallmoney)) / 10 as integer),
+select g.fnumber, g.fcardid, sum(e.fallmoney), sum(e.fqty),
+       g.sign * (cast(abs(sum(e.fallmoney)) * 100 as integer) / 1000),
        g.fworker, g.fdate
 from gen_doc g join t_saleentry e on e.fnumber = g.fnumber
 group by g.d)"_s);
-    db::exec(u"drop table temp.gen_doc"_s);
+    db::exec(u"drop table gen_doc"_s);
     transaction.commit();
 
     summary.documents = documents;
@@ -140,21 +160,21 @@ void generateStockMoves(const StockMoves& moves)
     const qint64 itemBase = db::scalar(u"select min(fid) from t_item"_s).toLongLong() - 1;
     const qint64 supplierBase = db::scalar(u"select coalesce(max(fnumber),0) from t_supper"_s).toLongLong();
     db::exec(series + uR"(insert into t_supper (fname, flianxiren, ftell, fadd)
-select '供应商' || (i+1), '联系人' || (i+1), printf('0571%08d', i), '工业路' || (i+1) || '号' from n)"_s,
+select '供应商' || (i+1), '联系人' || (i+1), '0571' || %1, '工业路' || (i+1) || '号' from n)"_s.arg(padded(u"i"_s, 8)),
              {std::max(moves.suppliers, 1)});
     // Rows of one batch share its day; batches run from the oldest day to the last.
     db::exec(series + uR"(insert into t_in (fpici, fgongid, fdate, fmemo, fitemid, fqty)
-select printf('P%06d', i / 10), ? + 1 + (i / 10) % ?,
-       date(?, '-' || (? - ((i / 10) * 10 * ?) / ?) || ' days'), case i % 10 when 0 then '月结' else '' end,
+select 'P' || %1, ? + 1 + (i / 10) % ?,
+       %2, case i % 10 when 0 then '月结' else '' end,
        ? + 1 + (i * 7919) % ?, 1 + i % 24
-from n)"_s,
+from n)"_s.arg(padded(u"i / 10"_s, 6), daysBefore(u"? - ((i / 10) * 10 * ?) / ?"_s)),
              {moves.stockInRows, supplierBase, std::max(moves.suppliers, 1), day, days, days,
               std::max(moves.stockInRows, 1), itemBase, items});
     db::exec(series + uR"(insert into t_biandong (fitemid, ftype, fmemo, fqty, fdate)
 select ? + 1 + (i * 104729) % ?, case i % 2 when 0 then '入库' else '出库' end,
        substr('借出还入赠送破损盘亏盘盈', 1 + (i % 6) * 2, 2), 1 + i % 5,
-       date(?, '-' || (? - (i * ?) / ?) || ' days')
-from n)"_s,
+       %1
+from n)"_s.arg(daysBefore(u"? - (i * ?) / ?"_s)),
              {moves.adjustments, itemBase, items, day, days, days, std::max(moves.adjustments, 1)});
     transaction.commit();
 }
