@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <bit>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(db::FieldKind)
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void viewsKeepRowsOfDeletedMembersAndItems();
     void memberRankingListsHighestSpendingFirst();
     void yesNoColumnsReadTrueFalse();
+    void moneyRoundTripsExactly_data();
+    void moneyRoundTripsExactly();
     void saleDayHasNoTimeAndComputesProfit();
     void declaredKinds_data();
     void declaredKinds();
@@ -450,6 +454,33 @@ void SchemaTest::memberRankingListsHighestSpendingFirst()
         db::exec(u"insert into t_vip (fnumber, fallamt) values (?, ?)"_s, {QString::fromLatin1(card), spent});
     const db::Table ranking = db::select(u"select * from view_vip1"_s);
     QCOMPARE(column(ranking, u"fnumber"_s), (QStringList{u"V2"_s, u"V4"_s, u"V3"_s, u"V1"_s}));
+}
+
+void SchemaTest::moneyRoundTripsExactly_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::newRow("sum of tenths") << 0.1 + 0.2;
+    QTest::newRow("a third") << 1.0 / 3.0;
+    QTest::newRow("large with cents") << 123456789.12;
+    QTest::newRow("seventeen digits") << 0.12345678901234567;
+    QTest::newRow("negative change") << -0.01;
+    QTest::newRow("tiny rest of a balance") << 0.000999999999999;
+}
+
+// A stored amount comes back to the last bit, whether read by a statement or by a list.
+void SchemaTest::moneyRoundTripsExactly()
+{
+    QFETCH(double, amount);
+    TempStore store;
+    db::exec(u"insert into t_vip(fnumber, fname, fczamt, fallamt) values ('M1', '张三', ?, ?)"_s, {amount, amount * 3});
+    const double stored = db::scalar(u"select fczamt from t_vip where fnumber='M1'"_s).toDouble();
+    QCOMPARE(std::bit_cast<quint64>(stored), std::bit_cast<quint64>(amount));
+    const db::Table listed = db::select(u"select fczamt, fallamt, fczamt - ? as rest from t_vip"_s, {amount});
+    QCOMPARE(std::bit_cast<quint64>(listed.value(0, u"fczamt"_s).toDouble()), std::bit_cast<quint64>(amount));
+    QCOMPARE(std::bit_cast<quint64>(listed.value(0, u"fallamt"_s).toDouble()), std::bit_cast<quint64>(amount * 3));
+    QCOMPARE(listed.value(0, u"rest"_s).toDouble(), 0.0);
+    // Found again by the amount itself.
+    QCOMPARE(db::scalar(u"select count(*) from t_vip where fczamt = ?"_s, {amount}).toInt(), 1);
 }
 
 void SchemaTest::yesNoColumnsReadTrueFalse()
