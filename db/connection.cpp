@@ -141,26 +141,26 @@ bool onServer()
     return openLocation.onServer();
 }
 
-sqlite3* nativeHandle()
+// The driver's own handle of the open connection, when it is of the type named.
+template <typename Handle> Handle* driverHandle(const char* typeName)
 {
-    if (!isOpen() || onServer())
+    if (!isOpen())
         return nullptr;
     const QSqlDatabase database = connection();
     const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
         return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
+    return *static_cast<Handle* const*>(handle.constData());
+}
+
+sqlite3* nativeHandle()
+{
+    return driverHandle<sqlite3>("sqlite3*");
 }
 
 PGconn* serverHandle()
 {
-    if (!isOpen() || !onServer())
-        return nullptr;
-    const QSqlDatabase database = connection();
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
+    return driverHandle<PGconn>("pg_conn*");
 }
 
 // An idle connection hears nothing from the server unless it is being sent away (a stop, a restart, a

@@ -140,10 +140,11 @@ void bind(sqlite3* connection, sqlite3_stmt* statement, int index, const QVarian
 
 } // namespace
 
-Cursor::Cursor(const Query& query) : m_connection(onServer() ? nullptr : handleOf(connection()))
+Cursor::Cursor(const Query& query, Reading reading)
+    : m_connection(onServer() ? nullptr : handleOf(connection()))
 {
     if (onServer()) {
-        openOnServer(query);
+        openOnServer(query, reading);
         return;
     }
     if (!m_connection || !connection().isOpen())
@@ -170,12 +171,16 @@ Cursor::Cursor(const Query& query) : m_connection(onServer() ? nullptr : handleO
     }
 }
 
-void Cursor::openOnServer(const Query& query)
+void Cursor::openOnServer(const Query& query, Reading reading)
 {
     if (Transaction::depth() == 0)
         reconnectIfLost();
     if (!isOpen())
         throw Error(u"数据库没有打开！"_s);
+    if (reading == Reading::Whole) {
+        readWhole(query);
+        return;
+    }
     // A list read outside a transaction reads on the second connection, in a read transaction of its
     // own; inside a transaction the rows must be the transaction's own.
     QString failure;
@@ -214,6 +219,39 @@ void Cursor::openOnServer(const Query& query)
     ++openCursors;
     m_wanted = firstBatch;
     fetch();
+    describeColumns();
+}
+
+void Cursor::readWhole(const Query& query)
+{
+    // One statement outside any transaction takes its own snapshot, so it runs on the posting connection
+    // without a read transaction or a cursor, and nothing is left open on it afterwards.
+    m_server = serverHandle();
+    if (!m_server)
+        throw Error(serverLostText);
+    QList<QByteArray> texts;
+    QList<const char*> values;
+    for (const QVariant& value : query.params) {
+        texts << serverText(value);
+        values << (value.isNull() ? nullptr : texts.constLast().constData());
+    }
+    m_batch = PQexecParams(m_server, numberedMarks(forEngine(query.sql)).constData(),
+                           static_cast<int>(values.size()), nullptr, values.constData(), nullptr, nullptr, 0);
+    if (PQresultStatus(m_batch) != PGRES_TUPLES_OK) {
+        const QString text = errorOf(m_server, m_batch);
+        PQclear(m_batch);
+        m_batch = nullptr;
+        m_server = nullptr;
+        throw Error(text);
+    }
+    ++openCursors;
+    m_batchRows = PQntuples(m_batch);
+    m_done = true;
+    describeColumns();
+}
+
+void Cursor::describeColumns()
+{
     const int columns = PQnfields(m_batch);
     for (int c = 0; c < columns; ++c) {
         m_fields << QString::fromUtf8(PQfname(m_batch, c));
@@ -256,6 +294,10 @@ Cursor::~Cursor()
 {
     if (m_server) {
         PQclear(m_batch);
+        if (m_name.isEmpty()) {
+            --openCursors;
+            return;
+        }
         if (PQstatus(m_server) == CONNECTION_OK) {
             PQclear(PQexec(m_server, ("CLOSE " + m_name).constData()));
             // The last list put down ends the read transaction, and with it the snapshot.

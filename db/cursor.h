@@ -17,8 +17,15 @@ namespace db {
 class Cursor
 {
 public:
+    // How the rows are wanted: stepped through a few at a time, or all of them at once (what db::select
+    // reads), which on the server is one statement and one round trip instead of a declared cursor.
+    enum class Reading
+    {
+        Stepwise,
+        Whole
+    };
     // Prepares and binds the query; throws Error when the database refuses it.
-    explicit Cursor(const Query& query);
+    explicit Cursor(const Query& query, Reading reading = Reading::Stepwise);
     ~Cursor();
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
@@ -51,7 +58,9 @@ public:
     QVariant value(int column) const;
 
 private:
-    void openOnServer(const Query& query);
+    void openOnServer(const Query& query, Reading reading);
+    void readWhole(const Query& query);
+    void describeColumns();
     void fetch();
     bool nextOnServer();
 

@@ -78,7 +78,7 @@ QVariant Table::value(int row, const QString& field) const
 
 Table select(const QString& sql, const QVariantList& params)
 {
-    Cursor cursor(Query{sql, params});
+    Cursor cursor(Query{sql, params}, Cursor::Reading::Whole);
     Table table;
     table.fields = cursor.fields();
     while (cursor.next()) {
