@@ -70,6 +70,8 @@ public:
             return;
         // A short folder name: the server's socket lives in it, and socket paths are limited in length.
         m_folder = u"/tmp/cq-bench-pg-%1"_s.arg(QCoreApplication::applicationPid());
+        // Measured with the server's default durability, never the tests' quick setting.
+        qunsetenv("CQ_PG_QUICK");
         QProcess start;
         start.start(script(), {u"start"_s, m_folder});
         if (!start.waitForFinished(180000) || start.exitCode() != 0)
@@ -192,6 +194,25 @@ QByteArray serverSql(const QString& sql)
         out += c == u'?' ? u"$"_s + QString::number(++n) : QString(c);
     return out.toUtf8();
 }
+
+// ---------------------------------------------------------------------------------------------------
+// What a scan and the day statistics page ask for.
+
+const QString scanItemSql =
+    u"select fid, fsaleprice, finprice, fqty, fifda, fifji from t_item where %1 limit 1"_s;
+const QString byNumber = scanItemSql.arg(u"fnumber=?"_s);
+const QString byBarcode = scanItemSql.arg(u"fma=?"_s);
+const QString specialPriceSql =
+    u"select ftejia, fdate1, fdate2 from t_itemtejia where fitemid=? order by fid limit 1"_s;
+const QString addLineSql = u"insert into t_temp_sale(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,"
+                           u"fzhekou,fallmoney,fifjifen,fsaleamt) values (?,?,?,?,?,1,?,?,?,?)"_s;
+
+// A year of daily figures: the last 365 days.
+const statistics::DateRange lastYear{QDate::currentDate().addDays(-364), QDate::currentDate()};
+
+// An item in the middle of the catalogue, by its number or its barcode.
+const QString scannedNumber = u"SP523457"_s;
+const QString scannedBarcode = u"6900000523457"_s;
 
 // ---------------------------------------------------------------------------------------------------
 // The shop on both engines, and switching the run's connection between them.
@@ -318,8 +339,15 @@ struct Shop
         open(onServer);
         raw = std::make_unique<RawServer>(server->url());
         generateOnServer(*raw);
+        // What every commit waits for on this server, for the reader of the figures.
+        std::fprintf(stderr, "server: %s, fsync %s, synchronous_commit %s\n",
+                     PQgetvalue(raw->run("select version()").get(), 0, 0),
+                     PQgetvalue(raw->run("show fsync").get(), 0, 0),
+                     PQgetvalue(raw->run("show synchronous_commit").get(), 0, 0));
         std::fprintf(stderr, "server shop written in %.1f s\n",
                      static_cast<double>(clock.restart()) / 1000.0);
+        if (qEnvironmentVariableIsSet("CQ_BENCH_EXPLAIN"))
+            explain();
         open(inFile);
         shopgen::Size size;
         size.items = shopItems;
@@ -338,6 +366,26 @@ struct Shop
     {
         db::close();
         raw.reset();
+    }
+
+    // How the server runs the statements measured below (a list's first screen as the first batch its
+    // cursor fetches), on the error output.
+    void explain()
+    {
+        const db::Query goodsList = goods::searchItems(goods::SearchField::Number, {});
+        const db::Query days = statistics::daySummary(lastYear);
+        const QList<db::Query> statements{
+            {byNumber, {scannedNumber}},
+            {byBarcode, {scannedBarcode}},
+            {goodsList.sql + u" limit 256"_s, goodsList.params},
+            days,
+        };
+        for (const db::Query& query : statements) {
+            const Result plan = raw->run("EXPLAIN (ANALYZE, BUFFERS) " + serverSql(query.sql), query.params);
+            std::fprintf(stderr, "\n%s\n", qPrintable(query.sql));
+            for (int row = 0; row < PQntuples(plan.get()); ++row)
+                std::fprintf(stderr, "  %s\n", PQgetvalue(plan.get(), row, 0));
+        }
     }
 
     static void open(const db::Location& location)
@@ -375,19 +423,6 @@ bool failed(benchmark::State& state, bool ok, const char* what)
 
 // ---------------------------------------------------------------------------------------------------
 // 1. An item looked up as a scan looks it up: by number, and a barcode only after no number matched.
-
-const QString scanItemSql =
-    u"select fid, fsaleprice, finprice, fqty, fifda, fifji from t_item where %1 limit 1"_s;
-const QString byNumber = scanItemSql.arg(u"fnumber=?"_s);
-const QString byBarcode = scanItemSql.arg(u"fma=?"_s);
-const QString specialPriceSql =
-    u"select ftejia, fdate1, fdate2 from t_itemtejia where fitemid=? order by fid limit 1"_s;
-const QString addLineSql = u"insert into t_temp_sale(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,"
-                           u"fzhekou,fallmoney,fifjifen,fsaleamt) values (?,?,?,?,?,1,?,?,?,?)"_s;
-
-// An item in the middle of the catalogue, by its number or its barcode.
-const QString scannedNumber = u"SP523457"_s;
-const QString scannedBarcode = u"6900000523457"_s;
 
 void lookup(benchmark::State& state, Engine engine, const QString& code)
 {
@@ -500,8 +535,10 @@ void post(benchmark::State& state, Engine engine)
         state.ResumeTiming();
         const Outcome outcome =
             checkout::postSale({number, member.id, QDate::currentDate(), u"管理员"_s, false}, postRules);
-        if (failed(state, outcome.ok, "the sale was not posted"))
+        if (failed(state, outcome.ok, "the sale was not posted")) {
+            std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
             break;
+        }
     }
     state.counters["lines"] = 30;
 }
@@ -654,8 +691,6 @@ void rawFirstScreen(benchmark::State& state)
 
 // ---------------------------------------------------------------------------------------------------
 // 4. A year of daily figures: the day statistics page's statement over the last 365 days, every row read.
-
-const statistics::DateRange lastYear{QDate::currentDate().addDays(-364), QDate::currentDate()};
 
 void yearOfDays(benchmark::State& state, Engine engine)
 {
