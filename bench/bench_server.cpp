@@ -7,7 +7,9 @@
 //   - a year of daily figures, as the day statistics page reads them.
 // The raw statements do the work the program does: the same SQL (in the server's words), the same rows
 // read, in the same transaction, committed with the same durability; a statement the program prepares
-// is prepared once. Each case runs on the server (program, then raw) and on the file, and then all
+// is prepared once. The posting also runs raw in the round trips the program's connection makes for
+// it ("server_raw_as_program"), which shows how much of the gap to the floor is the traffic itself.
+// Each case runs on the server (program, then raw) and on the file, and then all
 // three again (A B A B), so that a change in the machine's load shows between the rounds.
 //
 // The shop (1,000,000 items, 50,000 members, a year of sales) is written once per run, on the server by
@@ -569,45 +571,78 @@ double numberAt(const Result& result, int row, int column)
     return QByteArray(PQgetvalue(result.get(), row, column)).toDouble();
 }
 
-void rawPost(benchmark::State& state)
+// How the raw posting talks to the server: each statement once in the fewest round trips (the floor),
+// or in the round trips the program's connection makes for it, to show what those cost: a statement
+// with values is prepared, run and let go of (three round trips), a statement read into a table goes
+// through a declared cursor (declare, fetch, close), and one without values is sent as it is.
+enum class Traffic
+{
+    Floor,
+    AsProgram
+};
+
+void rawPost(benchmark::State& state, Traffic traffic)
 {
     RawServer& raw = *shop(Engine::Server).raw;
     const cart::SaleMember member = *cart::memberByCard(u"VIP000321"_s);
-    for (const auto& [name, sql] : postStatements)
-        raw.prepare(name, serverSql(sql));
+    QHash<QByteArray, QByteArray> statements;
+    for (const auto& [name, sql] : postStatements) {
+        statements.insert(name, serverSql(sql));
+        if (traffic == Traffic::Floor)
+            raw.prepare(name, statements.value(name));
+    }
+    const QByteArrayList read{"totals", "cart", "level", "reached"};
+    const QByteArrayList plain{"count", "points", "empty"};
+    auto step = [&](const QByteArray& name, const QVariantList& params) {
+        if (traffic == Traffic::Floor)
+            return raw.runPrepared(name, params);
+        if (plain.contains(name))
+            return raw.run(statements.value(name));
+        if (read.contains(name)) {
+            raw.run("DECLARE " + name + " NO SCROLL CURSOR FOR " + statements.value(name), params);
+            Result rows = raw.run("FETCH 256 FROM " + name);
+            raw.run("CLOSE " + name);
+            return rows;
+        }
+        raw.prepare(name, statements.value(name));
+        Result done = raw.runPrepared(name, params);
+        raw.run("DEALLOCATE " + name);
+        return done;
+    };
     const QString date = QDate::currentDate().toString(Qt::ISODate);
     for (auto _ : state) {
         state.PauseTiming();
         const QString number = fillCart(member);
         state.ResumeTiming();
         raw.run("BEGIN");
-        const Result totals = raw.runPrepared("totals", {});
+        const Result totals = step("totals", {});
         raw.readAll(totals);
         const double amount = numberAt(totals, 0, 0);
         const double quantity = numberAt(totals, 0, 1);
-        const bool lines = numberAt(raw.runPrepared("count", {}), 0, 0) > 0;
+        const bool lines = numberAt(step("count", {}), 0, 0) > 0;
         const qint64 points =
-            checkout::pointsFor(numberAt(raw.runPrepared("points", {}), 0, 0), postRules.spendingPerPoint);
-        raw.runPrepared("header", {number, member.id, amount, quantity, points, u"管理员"_s, date});
-        raw.runPrepared("lines", {number});
-        raw.runPrepared("member", {points, amount, member.id});
-        const Result cart = raw.runPrepared("cart", {});
+            checkout::pointsFor(numberAt(step("points", {}), 0, 0), postRules.spendingPerPoint);
+        step("header", {number, member.id, amount, quantity, points, u"管理员"_s, date});
+        step("lines", {number});
+        step("member", {points, amount, member.id});
+        const Result cart = step("cart", {});
         const int cartLines = raw.readAll(cart);
         for (int row = 0; row < cartLines; ++row)
-            raw.runPrepared("stock", {numberAt(cart, row, 1), QByteArray(PQgetvalue(cart.get(), row, 0))});
-        const Result level = raw.runPrepared("level", {member.id});
+            step("stock", {numberAt(cart, row, 1), QByteArray(PQgetvalue(cart.get(), row, 0))});
+        const Result level = step("level", {member.id});
         raw.readAll(level);
-        const Result reached = raw.runPrepared("reached", {numberAt(level, 0, 0)});
+        const Result reached = step("reached", {numberAt(level, 0, 0)});
         if (raw.readAll(reached) > 0 &&
             (PQgetisnull(level.get(), 0, 1) || numberAt(reached, 0, 1) > numberAt(level, 0, 1)))
-            raw.runPrepared("upgrade", {QByteArray(PQgetvalue(reached.get(), 0, 0)), member.id});
-        raw.runPrepared("empty", {});
+            step("upgrade", {QByteArray(PQgetvalue(reached.get(), 0, 0)), member.id});
+        step("empty", {});
         raw.run("COMMIT");
         if (failed(state, lines && amount > 0, "the raw sale had no lines"))
             break;
     }
-    for (const auto& [name, sql] : postStatements)
-        raw.run("DEALLOCATE " + name);
+    if (traffic == Traffic::Floor)
+        for (const auto& [name, sql] : postStatements)
+            raw.run("DEALLOCATE " + name);
     state.counters["lines"] = 30;
 }
 
@@ -717,35 +752,41 @@ void rawYearOfDays(benchmark::State& state)
 
 void registerAll()
 {
-    using Case = std::pair<std::string, std::function<void(benchmark::State&)>>;
-    const std::vector<std::pair<Case, int>> cases{
-        {{"LookupByNumber/server", [](auto& s) { lookup(s, Engine::Server, scannedNumber); }}, 200},
-        {{"LookupByNumber/server_raw", [](auto& s) { rawLookup(s, scannedNumber); }}, 200},
-        {{"LookupByNumber/file", [](auto& s) { lookup(s, Engine::File, scannedNumber); }}, 200},
-        {{"LookupByBarcode/server", [](auto& s) { lookup(s, Engine::Server, scannedBarcode); }}, 200},
-        {{"LookupByBarcode/server_raw", [](auto& s) { rawLookup(s, scannedBarcode); }}, 200},
-        {{"LookupByBarcode/file", [](auto& s) { lookup(s, Engine::File, scannedBarcode); }}, 200},
-        {{"ScanByBarcode/server", [](auto& s) { scan(s, Engine::Server, scannedBarcode); }}, 50},
-        {{"ScanByBarcode/server_raw", [](auto& s) { rawScan(s, scannedBarcode); }}, 50},
-        {{"ScanByBarcode/file", [](auto& s) { scan(s, Engine::File, scannedBarcode); }}, 50},
-        {{"Post30LineSale/server", [](auto& s) { post(s, Engine::Server); }}, 20},
-        {{"Post30LineSale/server_raw", [](auto& s) { rawPost(s); }}, 20},
-        {{"Post30LineSale/file", [](auto& s) { post(s, Engine::File); }}, 20},
-        {{"GoodsFirstScreen1M/server", [](auto& s) { firstScreen(s, Engine::Server); }}, 20},
-        {{"GoodsFirstScreen1M/server_raw", [](auto& s) { rawFirstScreen(s); }}, 20},
-        {{"GoodsFirstScreen1M/file", [](auto& s) { firstScreen(s, Engine::File); }}, 20},
-        {{"YearOfDays/server", [](auto& s) { yearOfDays(s, Engine::Server); }}, 100},
-        {{"YearOfDays/server_raw", [](auto& s) { rawYearOfDays(s); }}, 100},
-        {{"YearOfDays/file", [](auto& s) { yearOfDays(s, Engine::File); }}, 100},
+    using Run = std::function<void(benchmark::State&)>;
+    struct Case
+    {
+        std::string name;
+        Run run;
+        int iterations;
+    };
+    const std::vector<std::vector<Case>> operations{
+        {{"LookupByNumber/server", [](auto& s) { lookup(s, Engine::Server, scannedNumber); }, 200},
+         {"LookupByNumber/server_raw", [](auto& s) { rawLookup(s, scannedNumber); }, 200},
+         {"LookupByNumber/file", [](auto& s) { lookup(s, Engine::File, scannedNumber); }, 200}},
+        {{"LookupByBarcode/server", [](auto& s) { lookup(s, Engine::Server, scannedBarcode); }, 200},
+         {"LookupByBarcode/server_raw", [](auto& s) { rawLookup(s, scannedBarcode); }, 200},
+         {"LookupByBarcode/file", [](auto& s) { lookup(s, Engine::File, scannedBarcode); }, 200}},
+        {{"ScanByBarcode/server", [](auto& s) { scan(s, Engine::Server, scannedBarcode); }, 50},
+         {"ScanByBarcode/server_raw", [](auto& s) { rawScan(s, scannedBarcode); }, 50},
+         {"ScanByBarcode/file", [](auto& s) { scan(s, Engine::File, scannedBarcode); }, 50}},
+        {{"Post30LineSale/server", [](auto& s) { post(s, Engine::Server); }, 20},
+         {"Post30LineSale/server_raw", [](auto& s) { rawPost(s, Traffic::Floor); }, 20},
+         {"Post30LineSale/server_raw_as_program", [](auto& s) { rawPost(s, Traffic::AsProgram); }, 20},
+         {"Post30LineSale/file", [](auto& s) { post(s, Engine::File); }, 20}},
+        {{"GoodsFirstScreen1M/server", [](auto& s) { firstScreen(s, Engine::Server); }, 20},
+         {"GoodsFirstScreen1M/server_raw", [](auto& s) { rawFirstScreen(s); }, 20},
+         {"GoodsFirstScreen1M/file", [](auto& s) { firstScreen(s, Engine::File); }, 20}},
+        {{"YearOfDays/server", [](auto& s) { yearOfDays(s, Engine::Server); }, 100},
+         {"YearOfDays/server_raw", [](auto& s) { rawYearOfDays(s); }, 100},
+         {"YearOfDays/file", [](auto& s) { yearOfDays(s, Engine::File); }, 100}},
     };
     // Every case of an operation, then all of them again.
-    for (std::size_t first = 0; first < cases.size(); first += 3)
+    for (const std::vector<Case>& operation : operations)
         for (int round = 1; round <= 2; ++round)
-            for (std::size_t i = first; i < first + 3; ++i)
-                benchmark::RegisterBenchmark(
-                    (cases[i].first.first + "/round" + std::to_string(round)).c_str(), cases[i].first.second)
+            for (const Case& c : operation)
+                benchmark::RegisterBenchmark((c.name + "/round" + std::to_string(round)).c_str(), c.run)
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(cases[i].second);
+                    ->Iterations(c.iterations);
 }
 
 } // namespace
