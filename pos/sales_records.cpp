@@ -42,7 +42,15 @@ db::Query all()
 
 db::Query lines(const QString& documentNumber)
 {
-    return {u"select * from view_saleentry where fnumber=? order by fnumber"_s, {documentNumber}};
+    // The columns of view_saleentry, in the order the lines were scanned: the order the lines were written,
+    // which only the table knows.
+    return {uR"(select t_saleentry.fnumber, t_saleentry.fitemid, t_item.fnumber as fitemnumber, t_item.fname,
+       t_item.fkuanhao, t_item.fcolor, t_item.fsize, t_saleentry.fqty, t_saleentry.fysaleprice,
+       t_saleentry.fzhekou, t_saleentry.fsaleprice, t_saleentry.fallmoney, t_saleentry.fcostprice,
+       t_saleentry.fifjifen, t_saleentry.fsaleamt
+from t_saleentry left join t_item on t_item.fid = t_saleentry.fitemid
+where t_saleentry.fnumber = ? order by t_saleentry.rowid)"_s,
+            {documentNumber}};
 }
 
 Outcome remove(const QString& documentNumber)
