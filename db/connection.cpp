@@ -166,7 +166,8 @@ PGconn* serverHandle()
 // there (without waiting) tells it before a statement is sent into the void.
 bool stillConnected(PGconn* handle)
 {
-    return PQstatus(handle) == CONNECTION_OK && PQconsumeInput(handle) == 1 && PQstatus(handle) == CONNECTION_OK;
+    return PQstatus(handle) == CONNECTION_OK && PQconsumeInput(handle) == 1 &&
+           PQstatus(handle) == CONNECTION_OK;
 }
 
 PGconn* readerHandle(QString* error)

@@ -1,5 +1,6 @@
 #include "pos/checkout.h"
 
+#include "db/connection.h"
 #include "db/query.h"
 #include "db/text_format.h"
 #include "db/transaction.h"
@@ -87,6 +88,7 @@ Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
 {
     if (Outcome dated = db::checkDocumentDate(sale.date); !dated.ok)
         return dated;
+    const int counter = db::counter();
     return db::inTransaction([&] {
         const cart::Totals totals = cart::totals();
         const double amount = shownAmount(totals.amount);
@@ -102,7 +104,9 @@ Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
         }
 
         const double pointAmount =
-            db::scalar(u"select total(fallmoney) from t_temp_sale where fifjifen=1"_s).toDouble();
+            db::scalar(u"select total(fallmoney) from t_temp_sale where fifjifen=1 and fcounter=?"_s,
+                       {counter})
+                .toDouble();
         const qint64 points = pointsFor(pointAmount, rules.spendingPerPoint);
         const QString date = db::dateText(sale.date);
 
@@ -114,13 +118,14 @@ Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
         db::exec(
             u"insert into t_saleentry(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
             u"fallmoney,fifjifen,fsaleamt) select ?,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
-            u"fallmoney,fifjifen,fsaleamt from t_temp_sale order by fid"_s,
-            {sale.number});
+            u"fallmoney,fifjifen,fsaleamt from t_temp_sale where fcounter=? order by fid"_s,
+            {sale.number, counter});
         // The whole sale counts as spending, not only the lines that earn points.
         db::exec(u"update t_vip set fvalue=fvalue+?, fallamt=fallamt+?, famtcount=famtcount+1 where fid=?"_s,
                  {points, amount, sale.memberId});
         // One statement per line: two lines of one item lower its stock twice. Stock may go below zero.
-        const db::Table lines = db::select(u"select fitemid, fqty from t_temp_sale order by fid"_s);
+        const db::Table lines =
+            db::select(u"select fitemid, fqty from t_temp_sale where fcounter=? order by fid"_s, {counter});
         for (int row = 0; row < lines.rowCount(); ++row)
             db::exec(u"update t_item set fqty=fqty-? where fid=?"_s,
                      {lines.value(row, u"fqty"_s), lines.value(row, u"fitemid"_s)});
@@ -129,7 +134,7 @@ Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
                      {sale.number, sale.memberId, amount, amount, date});
         if (rules.upgradeLevel)
             upgradeLevel(sale.memberId);
-        db::exec(u"delete from t_temp_sale"_s);
+        db::exec(u"delete from t_temp_sale where fcounter=?"_s, {counter});
 
         if (posted)
             *posted = Posted{sale.number, amount, quantity, points};

@@ -9,7 +9,7 @@
 #include <QString>
 
 // The return being entered: goods a member brings back, held in t_temp_saleout (one return per
-// database) until it is posted as a "TH" document into the same tables as sales, with negative
+// counter) until it is posted as a "TH" document into the same tables as sales, with negative
 // quantities and amounts.
 namespace returns {
 

@@ -1,9 +1,12 @@
-#include "db/query.h"
-#include "db/values.h"
-#include "pos/cart.h"
-#include "pos/checkout.h"
 #include "db/connection.h"
 #include "db/engine.h"
+#include "db/query.h"
+#include "db/values.h"
+#include "goods/purchasing.h"
+#include "members/gifts.h"
+#include "pos/cart.h"
+#include "pos/checkout.h"
+#include "pos/returns.h"
 #include "support/temp_store.h"
 
 #include <QDir>
@@ -74,7 +77,8 @@ QString snapshot()
          {u"select count(*) from t_sale"_s, u"select count(*) from t_saleentry"_s,
           u"select count(*) from t_sale_she"_s,
           u"select fvalue, fallamt, famtcount, fczamt, flevelid from t_vip order by fid"_s,
-          u"select fqty from t_item order by fid"_s, u"select fid, fallmoney from t_temp_sale order by fid"_s}) {
+          u"select fqty from t_item order by fid"_s,
+          u"select fid, fallmoney from t_temp_sale order by fid"_s}) {
         const db::Table table = db::select(sql);
         for (const QVariantList& row : table.rows)
             for (const QVariant& value : row)
@@ -95,9 +99,10 @@ public:
     QString run(const QString& action) const
     {
         QProcess script;
-        script.start(u"bash"_s,
-                     {qEnvironmentVariable("CQ_SOURCE_DIR") + u"/scripts/pg-cluster"_s, action, m_dir.path()});
-        if (!script.waitForFinished(60000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+        script.start(u"bash"_s, {qEnvironmentVariable("CQ_SOURCE_DIR") + u"/scripts/pg-cluster"_s, action,
+                                 m_dir.path()});
+        if (!script.waitForFinished(60000) || script.exitStatus() != QProcess::NormalExit ||
+            script.exitCode() != 0)
             return {};
         return QString::fromUtf8(script.readAllStandardOutput()).trimmed() + u" "_s;
     }
@@ -113,6 +118,49 @@ class CheckoutTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Two tills on one shop: the second sees none of the first's sale, return, gift or delivery lines,
+    // cannot change, clear or post them, and posts only its own.
+    void countersKeepTheirOwnLines()
+    {
+        TempStore store;
+        addItem(u"A1"_s, 10);
+        const cart::SaleMember member = addMember();
+        scan(member, u"A1"_s);
+        scan(member, u"A1"_s);
+        const qint64 firstLine = cart::lines().value(0, u"fid"_s).toLongLong();
+        QVERIFY(returns::scan(u"TH260315101500"_s, u"A1"_s).ok);
+        QVERIFY(gifts::addLineByCode(u"A1"_s, false).ok);
+        QVERIFY(purchasing::addLineByCode(u"A1"_s).ok);
+        auto counts = [] {
+            const db::Query gifts = gifts::lines();
+            return QList<int>{cart::lineCount(), returns::lineCount(),
+                              db::select(gifts.sql, gifts.params).rowCount(),
+                              purchasing::deliveryLineCount()};
+        };
+        QCOMPARE(counts(), (QList<int>{2, 1, 1, 1}));
+
+        store.becomeCounter(2);
+        QCOMPARE(counts(), (QList<int>{0, 0, 0, 0}));
+        QCOMPARE(cart::lines().rowCount(), 0);
+        QCOMPARE(cart::totals().amount, 0.0);
+        QCOMPARE(returns::lines().rowCount(), 0);
+        cart::setGift(firstLine);
+        cart::uniformDiscount(0.5);
+        cart::deleteLine(firstLine);
+        cart::clear();
+        returns::reset();
+        gifts::clearLines();
+        purchasing::clearDelivery();
+        scan(member, u"A1"_s);
+        QVERIFY(checkout::postSale(saleOf(member), rulesWith(u"10"_s)).ok);
+        QCOMPARE(db::scalar(u"select count(*) from t_saleentry where fnumber=?"_s, {saleNumber}).toInt(), 1);
+        QCOMPARE(db::scalar(u"select fqty from t_item where fnumber='A1'"_s).toDouble(), 9.0);
+
+        store.becomeCounter(1);
+        QCOMPARE(counts(), (QList<int>{2, 1, 1, 1}));
+        QCOMPARE(cart::totals().amount, 20.0);
+    }
+
     void amountChecks_data()
     {
         QTest::addColumn<double>("due");
