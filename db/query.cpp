@@ -11,7 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace db {
 
-Error::Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+Error::Error(QString message, QString code)
+    : m_message(std::move(message)), m_code(std::move(code)), m_utf8(m_message.toUtf8())
+{
+}
 
 namespace {
 
@@ -22,7 +25,7 @@ namespace {
     const QString text = query.lastError().text();
     if (onServer() && serverLost())
         throw Error(serverLostText + u"\n"_s + text);
-    throw Error(text);
+    throw Error(text, query.lastError().nativeErrorCode());
 }
 
 } // namespace
