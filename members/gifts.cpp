@@ -181,18 +181,32 @@ Outcome recordGift(const NewGift& gift)
                      {gift.points, gift.memberId});
         if (member.numRowsAffected() != 1)
             return Outcome::refused(needMemberText);
-        db::exec(u"update t_item set fqty = fqty - (select total(fitemqty) from t_temp_zeng "
-                 "where t_temp_zeng.fitemid = t_item.fid and t_temp_zeng.fcounter = ?) "
-                 "where fid in (select fitemid from t_temp_zeng where fcounter = ?)"_s,
-                 {counter, counter});
-        db::exec(u"insert into t_gift (fno, fcardid, fkoujifen, fallqty, fallamt, fdate, fworker) "
-                 "values (?, ?, ?, ?, ?, ?, ?)"_s,
-                 {gift.number, gift.memberId, gift.points, totals.value(0, u"qty"_s),
-                  totals.value(0, u"amt"_s), db::dateText(gift.date), gift.worker});
+        // With the stock rule on, the statement that lowers the stock also checks it, so that two counters
+        // giving away the last unit at once cannot both do it.
+        const QString given =
+            u"(select total(fitemqty) from t_temp_zeng where t_temp_zeng.fitemid = t_item.fid "
+            "and t_temp_zeng.fcounter = ?)"_s;
+        const QSqlQuery stock = db::exec(u"update t_item set fqty = fqty - %1 where fid in (select fitemid "
+                                         u"from t_temp_zeng where fcounter = ?) "
+                                         "and (? = 0 or fqty >= %1)"_s.arg(given),
+                                         {counter, counter, checksStock() ? 1 : 0, counter});
+        const int items =
+            db::scalar(u"select count(distinct fitemid) from t_temp_zeng where fcounter = ?"_s, {counter})
+                .toInt();
+        if (checksStock() && stock.numRowsAffected() != items)
+            return Outcome::refused(noStockText);
+        const QString number = db::claimDocumentNumber(gift.number, [&](const QString& candidate) {
+            return db::exec(u"insert or ignore into t_gift (fno, fcardid, fkoujifen, fallqty, fallamt, "
+                            u"fdate, fworker) "
+                            "values (?, ?, ?, ?, ?, ?, ?)"_s,
+                            {candidate, gift.memberId, gift.points, totals.value(0, u"qty"_s),
+                             totals.value(0, u"amt"_s), db::dateText(gift.date), gift.worker})
+                       .numRowsAffected() == 1;
+        });
         db::exec(
             u"insert into t_giftentry (fgiftno, fitemid, fqty, fcostprice, fcostamt) "
             "select ?, fitemid, fitemqty, fitemprice, fitemamt from t_temp_zeng where fcounter = ? order by fid"_s,
-            {gift.number, counter});
+            {number, counter});
         db::exec(u"delete from t_temp_zeng where fcounter = ?"_s, {counter});
         return Outcome::done(recordedText);
     });

@@ -81,7 +81,8 @@ qint64 pointsFor(double pointAmount, const QString& spendingPerPoint)
 Rules Rules::fromSettings()
 {
     const StoreSettings& settings = StoreSettings::current();
-    return Rules{db::isYes(settings.fifcard), settings.fviprmb, db::isYes(settings.fvipupdate)};
+    return Rules{db::isYes(settings.fifcard), settings.fviprmb, db::isYes(settings.fvipupdate),
+                 settings.fifsale != u"False"_s};
 }
 
 Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
@@ -96,12 +97,13 @@ Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
         if (cart::lineCount() == 0 || !(amount > 0))
             return Outcome::refused(notPositiveText);
 
-        if (rules.payFromStoredValue) {
-            const QVariant balance = db::scalar(u"select fczamt from t_vip where fid=?"_s, {sale.memberId});
-            if (!balance.isValid() || amount > balance.toDouble())
-                return Outcome::refused(lowBalanceText);
-            db::exec(u"update t_vip set fczamt=fczamt-? where fid=?"_s, {amount, sale.memberId});
-        }
+        // The balance is checked by the statement that lowers it, so that two counters paying from one
+        // member at once can never take it below zero.
+        if (rules.payFromStoredValue &&
+            db::exec(u"update t_vip set fczamt=fczamt-? where fid=? and fczamt>=?"_s,
+                     {amount, sale.memberId, amount})
+                    .numRowsAffected() != 1)
+            return Outcome::refused(lowBalanceText);
 
         const double pointAmount =
             db::scalar(u"select total(fallmoney) from t_temp_sale where fifjifen=1 and fcounter=?"_s,
@@ -110,34 +112,47 @@ Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
         const qint64 points = pointsFor(pointAmount, rules.spendingPerPoint);
         const QString date = db::dateText(sale.date);
 
-        db::exec(u"insert into t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
-                 u"values (?,?,?,?,?,?,?)"_s,
-                 {sale.number, sale.memberId, amount, quantity, points, sale.worker, date});
+        const QString number = db::claimDocumentNumber(sale.number, [&](const QString& candidate) {
+            return db::exec(u"insert or ignore into "
+                            u"t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
+                            u"values (?,?,?,?,?,?,?)"_s,
+                            {candidate, sale.memberId, amount, quantity, points, sale.worker, date})
+                       .numRowsAffected() == 1;
+        });
         // The lines were stamped with the number the sale started under; the header's number is the one
         // that counts, so the copy takes it.
         db::exec(
             u"insert into t_saleentry(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
             u"fallmoney,fifjifen,fsaleamt) select ?,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
             u"fallmoney,fifjifen,fsaleamt from t_temp_sale where fcounter=? order by fid"_s,
-            {sale.number, counter});
+            {number, counter});
         // The whole sale counts as spending, not only the lines that earn points.
         db::exec(u"update t_vip set fvalue=fvalue+?, fallamt=fallamt+?, famtcount=famtcount+1 where fid=?"_s,
                  {points, amount, sale.memberId});
-        // One statement per line: two lines of one item lower its stock twice. Stock may go below zero.
-        const db::Table lines =
-            db::select(u"select fitemid, fqty from t_temp_sale where fcounter=? order by fid"_s, {counter});
-        for (int row = 0; row < lines.rowCount(); ++row)
-            db::exec(u"update t_item set fqty=fqty-? where fid=?"_s,
-                     {lines.value(row, u"fqty"_s), lines.value(row, u"fitemid"_s)});
+        // One statement per line: two lines of one item lower its stock twice. Without the stock rule
+        // stock may go below zero; with it, the statement that lowers the stock also checks it, so that of
+        // two counters selling the last unit at once one is refused. Items are taken in one order by
+        // every posting, so two postings never wait for each other's rows.
+        const db::Table lines = db::select(
+            u"select fitemid, fqty from t_temp_sale where fcounter=? order by fitemid, fid"_s, {counter});
+        for (int row = 0; row < lines.rowCount(); ++row) {
+            const QVariant sold = lines.value(row, u"fqty"_s);
+            const QVariant item = lines.value(row, u"fitemid"_s);
+            if (!rules.blockBelowStock)
+                db::exec(u"update t_item set fqty=fqty-? where fid=?"_s, {sold, item});
+            else if (db::exec(u"update t_item set fqty=fqty-? where fid=? and fqty>=?"_s, {sold, item, sold})
+                         .numRowsAffected() != 1)
+                return Outcome::refused(cart::noStockText);
+        }
         if (sale.credit)
             db::exec(u"insert into t_sale_she(fnumid,fvipid,fyingamt,fyuamt,fsdate) values (?,?,?,?,?)"_s,
-                     {sale.number, sale.memberId, amount, amount, date});
+                     {number, sale.memberId, amount, amount, date});
         if (rules.upgradeLevel)
             upgradeLevel(sale.memberId);
         db::exec(u"delete from t_temp_sale where fcounter=?"_s, {counter});
 
         if (posted)
-            *posted = Posted{sale.number, amount, quantity, points};
+            *posted = Posted{number, amount, quantity, points};
         return Outcome::done();
     });
 }

@@ -145,16 +145,20 @@ Outcome post(const Posting& posting)
         const double amount = sums.rows.first().at(0).toDouble();
         const double quantity = sums.rows.first().at(1).toDouble();
         const double points = 0.0 - posting.pointsBack;
-        db::exec(u"insert into t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
-                 "values (?,?,?,?,?,?,?)"_s,
-                 {posting.number, posting.memberId, amount, quantity, points, posting.worker.trimmed(),
-                  db::dateText(posting.date)});
+        const QString number = db::claimDocumentNumber(posting.number, [&](const QString& candidate) {
+            return db::exec(u"insert or ignore into "
+                            u"t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
+                            "values (?,?,?,?,?,?,?)"_s,
+                            {candidate, posting.memberId, amount, quantity, points, posting.worker.trimmed(),
+                             db::dateText(posting.date)})
+                       .numRowsAffected() == 1;
+        });
         // The lines carry the number of the header they are posted under.
         db::exec(
             u"insert into t_saleentry(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
             "fallmoney,fifjifen,fsaleamt) select ?,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
             "fallmoney,fifjifen,fsaleamt from t_temp_saleout where fcounter=? order by fid"_s,
-            {posting.number, counter});
+            {number, counter});
         db::exec(u"update t_vip set fvalue=fvalue+?, fallamt=fallamt+? where fid=?"_s,
                  {points, amount, posting.memberId});
         // Returned quantities are negative, so taking them off the stock puts the goods back.

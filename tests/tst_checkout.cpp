@@ -325,8 +325,9 @@ private Q_SLOTS:
         QTest::newRow("credit record fails")
             << u"create trigger boom before insert on t_sale_she begin select raise(abort, 'no credit'); end"_s
             << false;
-        QTest::newRow("number already posted")
-            << u"insert into t_sale(fnumber,fallmoney) values ('XS260315101500',1)"_s << true;
+        QTest::newRow("header refused")
+            << u"create trigger boom before insert on t_sale begin select raise(abort, 'no header'); end"_s
+            << true;
     }
 
     void failureInTheMiddleLeavesNothing()
@@ -351,6 +352,72 @@ private Q_SLOTS:
 
     // A sale dated in a year a scan typed into the date field, or before 2000, writes nothing and keeps
     // the cart for the corrected date.
+    // Another counter posted under the sale's number (or the next ones) a moment ago: the sale still
+    // posts, under the first later second nobody took, and its lines and credit record follow it.
+    void numberTakenMeanwhile_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("free") << QStringList() << saleNumber;
+        QTest::newRow("taken") << QStringList{saleNumber} << u"XS260315101501"_s;
+        QTest::newRow("two taken") << QStringList{saleNumber, u"XS260315101501"_s} << u"XS260315101502"_s;
+        QTest::newRow("end of a day") << QStringList{u"XS260315235959"_s} << u"XS260316000000"_s;
+    }
+    void numberTakenMeanwhile()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, number);
+        TempStore store;
+        const cart::SaleMember member = addMember();
+        addItem(u"A"_s, 10);
+        scan(member, u"A"_s);
+        for (const QString& other : taken)
+            db::exec(u"insert into t_sale(fnumber,fallmoney) values (?,1)"_s, {other});
+        checkout::Sale sale = saleOf(member, true);
+        sale.number = taken.value(0, saleNumber);
+        checkout::Posted posted;
+        QVERIFY(checkout::postSale(sale, rulesWith(u"10"_s), &posted).ok);
+        QCOMPARE(posted.number, number);
+        QCOMPARE(db::scalar(u"select fallmoney from t_sale where fnumber=?"_s, {number}).toDouble(), 10.0);
+        QCOMPARE(db::scalar(u"select count(*) from t_saleentry where fnumber=?"_s, {number}).toInt(), 1);
+        QCOMPARE(db::scalar(u"select fnumid from t_sale_she"_s).toString(), number);
+    }
+
+    // With the stock rule on, a sale that would take an item below zero is refused as a whole at
+    // posting, even when each scan found stock; without it, stock may go below zero.
+    void stockRuleAtPosting_data()
+    {
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<bool>("block");
+        QTest::addColumn<bool>("posts");
+        QTest::addColumn<double>("after");
+        QTest::newRow("enough") << 2.0 << true << true << 0.0;
+        QTest::newRow("one short") << 1.0 << true << false << 1.0;
+        QTest::newRow("rule off") << 1.0 << false << true << -1.0;
+    }
+    void stockRuleAtPosting()
+    {
+        QFETCH(double, stock);
+        QFETCH(bool, block);
+        QFETCH(bool, posts);
+        QFETCH(double, after);
+        TempStore store;
+        const cart::SaleMember member = addMember(100);
+        addItem(u"A"_s, 10, stock);
+        scan(member, u"A"_s);
+        scan(member, u"A"_s);
+        const QString before = snapshot();
+        checkout::Rules rules = rulesWith(u"10"_s, true);
+        rules.blockBelowStock = block;
+        const Outcome outcome = checkout::postSale(saleOf(member), rules);
+        QCOMPARE(outcome.ok, posts);
+        QCOMPARE(db::scalar(u"select fqty from t_item"_s).toDouble(), after);
+        if (!posts) {
+            QCOMPARE(outcome.message, cart::noStockText);
+            QCOMPARE(snapshot(), before);
+        }
+    }
+
     void saleDatedNoShopMeansIsRefused_data()
     {
         QTest::addColumn<QDate>("date");
