@@ -133,7 +133,7 @@ Outcome check(const Posting& posting)
     return db::checkDocumentDate(posting.date);
 }
 
-Outcome post(const Posting& posting)
+Outcome post(const Posting& posting, QString* posted)
 {
     if (Outcome checked = check(posting); !checked.ok)
         return checked;
@@ -167,6 +167,8 @@ Outcome post(const Posting& posting)
                  "where fcounter=?)"_s,
                  {counter, counter});
         db::exec(u"delete from t_temp_saleout where fcounter=?"_s, {counter});
+        if (posted)
+            *posted = number;
         return Outcome::done();
     });
 }
