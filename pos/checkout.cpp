@@ -129,21 +129,20 @@ Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
         // The whole sale counts as spending, not only the lines that earn points.
         db::exec(u"update t_vip set fvalue=fvalue+?, fallamt=fallamt+?, famtcount=famtcount+1 where fid=?"_s,
                  {points, amount, sale.memberId});
-        // One statement per line: two lines of one item lower its stock twice. Without the stock rule
-        // stock may go below zero; with it, the statement that lowers the stock also checks it, so that of
-        // two counters selling the last unit at once one is refused. Items are taken in one order by
-        // every posting, so two postings never wait for each other's rows.
-        const db::Table lines = db::select(
-            u"select fitemid, fqty from t_temp_sale where fcounter=? order by fitemid, fid"_s, {counter});
-        for (int row = 0; row < lines.rowCount(); ++row) {
-            const QVariant sold = lines.value(row, u"fqty"_s);
-            const QVariant item = lines.value(row, u"fitemid"_s);
-            if (!rules.blockBelowStock)
-                db::exec(u"update t_item set fqty=fqty-? where fid=?"_s, {sold, item});
-            else if (db::exec(u"update t_item set fqty=fqty-? where fid=? and fqty>=?"_s, {sold, item, sold})
-                         .numRowsAffected() != 1)
-                return Outcome::refused(cart::noStockText);
-        }
+        // Each item's stock goes down by all its lines at once, in one statement for the whole sale. Without
+        // the stock rule stock may go below zero; with it, the statement that lowers the stock also checks
+        // it, so that of two counters selling the last unit at once one is refused. Items are taken in
+        // the order of their ids, so two postings wait for each other rather than deadlock.
+        const QSqlQuery stock = db::exec(u"update t_item set fqty=t_item.fqty-s.sold from (select fitemid, "
+                                         u"total(fqty) as sold from t_temp_sale "
+                                         u"where fcounter=? group by fitemid order by fitemid) as s "
+                                         u"where t_item.fid=s.fitemid and (?=0 or t_item.fqty>=s.sold)"_s,
+                                         {counter, rules.blockBelowStock ? 1 : 0});
+        if (rules.blockBelowStock &&
+            stock.numRowsAffected() !=
+                db::scalar(u"select count(distinct fitemid) from t_temp_sale where fcounter=?"_s, {counter})
+                    .toInt())
+            return Outcome::refused(cart::noStockText);
         if (sale.credit)
             db::exec(u"insert into t_sale_she(fnumid,fvipid,fyingamt,fyuamt,fsdate) values (?,?,?,?,?)"_s,
                      {number, sale.memberId, amount, amount, date});
