@@ -10,6 +10,7 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "db/transaction.h"
 #include "pos/cart.h"
 #include "pos/checkout.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +31,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int linesPerSale = 30;
-constexpr int items = 300;
+constexpr int items = 3000;
 
 int childMain(const QString& url, int counter, double seconds)
 {
@@ -44,14 +46,18 @@ int childMain(const QString& url, int counter, double seconds)
     // Each counter serves a customer of its own, as tills do.
     const std::optional<cart::SaleMember> member = cart::memberById(counter);
     const checkout::Rules rules{false, u"10"_s, false, true};
+    QRandomGenerator random(static_cast<quint32>(counter));
     QElapsedTimer run;
     run.start();
-    int sale = 0;
     while (run.elapsed() < seconds * 1000) {
-        // Each counter walks the catalogue from its own place, so that counters share goods as a shop's do.
+        // Goods picked at random from the catalogue: counters now and then sell the same item at once. A
+        // cashier scans a line every second or two; scanned here as fast as the machine goes, thirty lines
+        // each waiting for the disk would crowd out the postings measured, so they land together.
+        db::Transaction scanning;
         for (int line = 0; line < linesPerSale; ++line)
-            cart::addItem({}, *member, 1 + (counter * 37 + sale * linesPerSale + line) % items,
-                          QDate::currentDate(), cart::Rules{false, false});
+            cart::addItem({}, *member, 1 + random.bounded(items), QDate::currentDate(),
+                          cart::Rules{false, false});
+        scanning.commit();
         QElapsedTimer posting;
         posting.start();
         const Outcome outcome =
@@ -64,7 +70,6 @@ int childMain(const QString& url, int counter, double seconds)
             return 1;
         }
         std::printf("%lld\n", static_cast<long long>(micros));
-        ++sale;
     }
     db::close();
     return 0;
@@ -138,10 +143,12 @@ int main(int argc, char** argv)
     for (int m = 1; m <= 4; ++m)
         db::exec(u"insert into t_vip(fid,fnumber,fname,flevelid) values (?,?,'会员',1)"_s,
                  {m, u"V%1"_s.arg(m)});
+    db::Transaction seeding;
     for (int i = 1; i <= items; ++i)
         db::exec(u"insert into t_item(fid,fnumber,fname,fitemtypeid,finprice,fsaleprice,fqty,fifda,fifji) "
                  u"values (?,?,?,1,2,?,1000000,1,1)"_s,
                  {i, u"B%1"_s.arg(i), u"商品%1"_s.arg(i), 1 + i % 20});
+    seeding.commit();
     db::close();
 
     std::printf("30-line sales on PostgreSQL, %g s per run\n", seconds);

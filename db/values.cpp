@@ -1,5 +1,6 @@
 #include "db/values.h"
 
+#include "db/engine.h"
 #include "db/query.h"
 #include "db/text_format.h"
 
@@ -48,7 +49,12 @@ QString claimDocumentNumber(const QString& number, const std::function<bool(cons
     QString candidate = number;
     // An hour of numbers is more than any shop's counters post in one second.
     for (int tries = 0; tries < 3600; ++tries) {
-        if (insertHeader(candidate))
+        // On the server a header another counter wrote but has not committed yet would be waited for;
+        // each posting holds a lock on the number it writes until it ends, so a number being written
+        // elsewhere is passed over at once instead.
+        const bool free =
+            !onServer() || scalar(u"select pg_try_advisory_xact_lock(hashtext(?))"_s, {candidate}).toBool();
+        if (free && insertHeader(candidate))
             return candidate;
         if (!at.isValid())
             break;

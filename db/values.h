@@ -35,8 +35,8 @@ inline const QString noFreeNumberText = QStringLiteral("无法取得新的单号
 // Document numbers are a prefix and the stamp of a second ("XS" + yyMMddHHmmss). Two counters may start
 // or post documents in the same second, so a posting writes its header with insertHeader (an "insert or
 // ignore" that says whether the row went in) under its own number or, when another counter took that
-// meanwhile, under the number of the next second no document uses. Returns the number taken; throws
-// Error when none is free.
+// meanwhile (or is writing it now), under the number of the next second no document uses. Returns the
+// number taken; throws Error when none is free.
 QString claimDocumentNumber(const QString& number, const std::function<bool(const QString&)>& insertHeader);
 
 } // namespace db
