@@ -40,6 +40,9 @@ Outcome pay(qint64 id, double amount, const QDate& date)
     if (Outcome dated = db::checkDocumentDate(date); !dated.ok)
         return dated;
     return db::inTransaction([&] {
+        // Claim the row before reading what is owed, so that a payment taken at another counter at the
+        // same moment is waited for and counted, never paid over.
+        db::exec(u"update t_sale_she set fyiamt=fyiamt where fid=?"_s, {id});
         const double owed = balance(id);
         const double left = owed - amount;
         if (left < -settleTolerance * std::max(1.0, std::abs(owed)))

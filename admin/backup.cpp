@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "db/schema.h"
 #include "db/text_format.h"
+#include "session/counters.h"
 
 #include <QDir>
 #include <QFile>
@@ -435,6 +436,14 @@ Outcome restore(const QString& file, const QDateTime& when, const Between& betwe
     if (!db::isOpen() || database.isEmpty()) {
         if (detail)
             *detail = u"数据库没有打开！"_s;
+        return Outcome::refused(restoreFailedText);
+    }
+    try {
+        if (const Outcome others = counters::refuseWhileOthersLoggedIn(); !others.ok)
+            return others;
+    } catch (const db::Error& e) {
+        if (detail)
+            *detail = e.message();
         return Outcome::refused(restoreFailedText);
     }
     const QString folder = QFileInfo(database).absolutePath();

@@ -2,6 +2,7 @@
 
 #include "admin/backup_dialog.h"
 #include "admin/initialisation.h"
+#include "session/counters.h"
 #include "session/operator_session.h"
 #include "widgets/controls.h"
 #include "widgets/guard.h"
@@ -84,7 +85,9 @@ void InitDialog::openClean()
 
 void InitDialog::initialise()
 {
-    if (!messages::ask(this, initialisation::question))
+    bool alone = false;
+    guarded(this, [&] { alone = report(this, counters::refuseWhileOthersLoggedIn()); });
+    if (!alone || !messages::ask(this, initialisation::question))
         return;
     QList<int> chosen;
     for (int i = 0; i < m_groups.size(); ++i)

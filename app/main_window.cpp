@@ -50,6 +50,7 @@ const QString shopPrefix = u"店铺名称："_s;
 const QString datePrefix = u"当前日期："_s;
 const QString userPrefix = u"当前用户："_s;
 const QString databasePrefix = u"数据库："_s;
+const QString counterPrefix = u"收银台："_s;
 const QString trayToggleText = u"显示/隐藏"_s;
 const QString trayAboutText = u"关于本软件"_s;
 const QString trayExitText = u"退出系统"_s;
@@ -144,12 +145,15 @@ MainWindow::MainWindow(const QString& programDir, QWidget* parent)
     m_statusUser->setObjectName(u"StatusUser"_s);
     m_statusDatabase = new QLabel(this);
     m_statusDatabase->setObjectName(u"StatusDatabase"_s);
+    m_statusCounter = new QLabel(this);
+    m_statusCounter->setObjectName(u"StatusCounter"_s);
     statusBar()->setObjectName(u"bsSkinStatusBar1"_s);
     // The panels share the bar in proportion, so it never holds the window wider than the screen.
-    statusBar()->addWidget(m_statusShop, 34);
-    statusBar()->addWidget(m_statusDate, 20);
-    statusBar()->addWidget(m_statusUser, 20);
-    statusBar()->addWidget(m_statusDatabase, 26);
+    statusBar()->addWidget(m_statusShop, 30);
+    statusBar()->addWidget(m_statusDate, 18);
+    statusBar()->addWidget(m_statusUser, 18);
+    statusBar()->addWidget(m_statusDatabase, 24);
+    statusBar()->addWidget(m_statusCounter, 10);
 
     buildMenus();
     buildFunctionKeys();
@@ -305,6 +309,7 @@ void MainWindow::startSession(const OperatorSession& session, const StoreSetting
     m_statusDate->setText(datePrefix + today);
     m_statusUser->setText(userPrefix + session.name);
     m_statusDatabase->setText(databasePrefix + db::location().describe());
+    m_statusCounter->setText(counterPrefix + QString::number(db::counter()));
     m_greeting->setText(session.trimmedName() + greetingMiddle + today + greetingEnd);
     for (FunctionPage* p : std::as_const(m_pages))
         p->sessionStarted();

@@ -80,6 +80,7 @@ private:
     QLabel* m_greeting = nullptr;
     QLabel* m_statusShop = nullptr;
     QLabel* m_statusDate = nullptr;
+    QLabel* m_statusCounter = nullptr;
     QLabel* m_statusDatabase = nullptr;
     QLabel* m_statusUser = nullptr;
     QString m_group;

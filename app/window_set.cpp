@@ -7,6 +7,7 @@
 #include "app/navigation.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "session/counters.h"
 #include "session/operator_session.h"
 #include "session/store_settings.h"
 #include "widgets/guard.h"
@@ -29,8 +30,11 @@
 
 using namespace Qt::StringLiterals;
 
-WindowSet::WindowSet(const QString& programDir) : m_programDir(programDir), m_login(new LoginWindow)
+WindowSet::WindowSet(const QString& programDir)
+    : m_programDir(programDir), m_login(new LoginWindow), m_beat(new QTimer(this))
 {
+    m_beat->setInterval(counters::beatSeconds * 1000);
+    connect(m_beat, &QTimer::timeout, this, [this] { tellCounters([] { counters::beat(); }); });
     connect(m_login, &LoginWindow::loginRequested, this, &WindowSet::logIn);
     connect(m_login, &LoginWindow::quitRequested, this, &WindowSet::quitRequested);
     m_login->installEventFilter(this);
@@ -59,6 +63,8 @@ bool WindowSet::eventFilter(QObject* watched, QEvent* event)
 
 WindowSet::~WindowSet()
 {
+    if (m_beat->isActive())
+        tellCounters(counters::logOut);
     delete m_main;
     delete m_login;
     db::close();
@@ -121,6 +127,8 @@ bool WindowSet::logIn(const QString& name, const QString& password)
     if (!login::writeLastOperator(loginNamePath(), session.trimmedName()))
         messages::failure(m_login, login::unwritableFileText.arg(QDir::toNativeSeparators(loginNamePath())));
     OperatorSession::setCurrent(session);
+    tellCounters([&] { counters::logIn(session.trimmedName()); });
+    m_beat->start();
     mainWindow()->startSession(session, StoreSettings::current());
     m_main->showMaximized();
     m_login->hide();
@@ -128,11 +136,22 @@ bool WindowSet::logIn(const QString& name, const QString& password)
     return true;
 }
 
+void WindowSet::tellCounters(const std::function<void()>& change)
+{
+    try {
+        change();
+    } catch (const db::Error&) {
+        // The next beat tries again.
+    }
+}
+
 void WindowSet::changeOperator()
 {
     // Until the next login nothing of the previous operator's session may be reached: its windows
     // leave the screen and the tray stops bringing them back.
     mainWindow()->endSession();
+    m_beat->stop();
+    tellCounters(counters::logOut);
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != m_login && window->isVisible())
             window->hide();

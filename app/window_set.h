@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QTimer>
+
+#include <functional>
+
 #include <QObject>
 #include <QString>
 
@@ -35,10 +39,14 @@ protected:
 
 private:
     void loadStartup();
+    // Whether this counter is in use is told to the others through the database; that is advice for
+    // their restore and initialisation, so a failure to tell it never stops a sale.
+    void tellCounters(const std::function<void()>& change);
 
     QString m_programDir;
     LoginWindow* m_login;
     MainWindow* m_main = nullptr;
+    QTimer* m_beat;
 };
 
 // Sets the look of the application (style, fonts, colours); main() and the tests share it.

@@ -29,6 +29,11 @@ bool isOpen();
 QSqlDatabase connection();
 // Where the open connection is (empty when none is open).
 const Location& location();
+// The counter number of this program: the work tables keep each counter's lines under it.
+inline int counter()
+{
+    return location().counter;
+}
 // The open connection's own SQLite handle (for the online backup), or null when none is open or the
 // connection is on a server.
 sqlite3* nativeHandle();

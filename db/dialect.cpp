@@ -87,23 +87,27 @@ QString byteOrder(const QString& field, bool descending, bool text)
     return term + (descending ? u" desc"_s : u" asc"_s);
 }
 
+
+// Programs sharing one file take the write lock when a transaction begins, not at its first write: a
+// transaction that read first and then wanted to write could not wait for another writer (each would
+// hold what the other needs) and would fail at once instead. Inner transactions are savepoints.
 QString beginStatement(int depth)
 {
-    if (onServer() && depth == 0)
-        return u"BEGIN"_s;
+    if (depth == 0)
+        return onServer() ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s;
     return u"SAVEPOINT w%1"_s.arg(depth);
 }
 
 QString commitStatement(int depth)
 {
-    if (onServer() && depth == 0)
+    if (depth == 0)
         return u"COMMIT"_s;
     return u"RELEASE w%1"_s.arg(depth);
 }
 
 QStringList rollbackStatements(int depth)
 {
-    if (onServer() && depth == 0)
+    if (depth == 0)
         return {u"ROLLBACK"_s};
     return {u"ROLLBACK TO w%1"_s.arg(depth), u"RELEASE w%1"_s.arg(depth)};
 }

@@ -39,6 +39,7 @@ QString beginStatement(int depth);
 QString commitStatement(int depth);
 QStringList rollbackStatements(int depth);
 
-inline const QString serverLostText = QStringLiteral("与数据库服务器的连接已断开，请检查网络和服务器后再试！");
+inline const QString serverLostText =
+    QStringLiteral("与数据库服务器的连接已断开，请检查网络和服务器后再试！");
 
 } // namespace db

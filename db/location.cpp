@@ -7,6 +7,9 @@
 
 #include <libpq-fe.h>
 
+#include <optional>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace db {
@@ -60,47 +63,63 @@ bool locate(const QString& programDir, const QStringList& arguments, Location* l
 {
     const QDir data(QDir(programDir).filePath(u"data"_s));
     *location = Location{data.filePath(u"cqdata.db"_s), {}};
+    std::optional<QString> url;
+    std::optional<QString> counter;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString url;
-        if (arguments.at(i) == u"--database"_s && i + 1 < arguments.size())
-            url = arguments.at(i + 1);
-        else if (arguments.at(i).startsWith(u"--database="_s))
-            url = arguments.at(i).mid(11);
-        else
-            continue;
-        if (!validUrl(url)) {
-            *error = badUrlText.arg(url);
-            return false;
+        const QString& argument = arguments.at(i);
+        for (auto [name, value] : {std::pair{u"--database"_s, &url}, std::pair{u"--counter"_s, &counter}}) {
+            if (argument == name && i + 1 < arguments.size() && !*value)
+                *value = arguments.at(i + 1);
+            else if (argument.startsWith(name + u"="_s) && !*value)
+                *value = argument.mid(name.size() + 1);
         }
-        location->url = url;
-        return true;
     }
     const QString path = data.filePath(settingsFileName);
     QFile settings(path);
-    if (!settings.exists())
-        return true;
-    // The address may carry a password, so nobody but the owner may read the file.
-    if (settings.permissions() & (QFile::ReadGroup | QFile::ReadOther)) {
-        *error = openSettingsText.arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    if (!settings.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = unreadableSettingsText.arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    while (!settings.atEnd()) {
-        const QString line = QString::fromUtf8(settings.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0 || line.left(equals).trimmed() != u"url"_s)
-            continue;
-        const QString url = line.mid(equals + 1).trimmed();
-        if (!validUrl(url)) {
-            *error = badUrlText.arg(url);
+    if ((!url || !counter) && settings.exists()) {
+        // The address may carry a password, so nobody but the owner may read the file.
+        if (settings.permissions() & (QFile::ReadGroup | QFile::ReadOther)) {
+            *error = openSettingsText.arg(QDir::toNativeSeparators(path));
             return false;
         }
-        location->url = url;
+        if (!settings.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            *error = unreadableSettingsText.arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+        std::optional<QString> fileUrl;
+        std::optional<QString> fileCounter;
+        while (!settings.atEnd()) {
+            const QString line = QString::fromUtf8(settings.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const qsizetype equals = line.indexOf(u'=');
+            const QString key = line.left(equals).trimmed();
+            if (equals < 0)
+                continue;
+            if (key == u"url"_s)
+                fileUrl = line.mid(equals + 1).trimmed();
+            else if (key == u"counter"_s)
+                fileCounter = line.mid(equals + 1).trimmed();
+        }
+        if (!url)
+            url = fileUrl;
+        if (!counter)
+            counter = fileCounter;
+    }
+    if (url) {
+        if (!validUrl(*url)) {
+            *error = badUrlText.arg(*url);
+            return false;
+        }
+        location->url = *url;
+    }
+    if (counter) {
+        bool number = false;
+        location->counter = counter->trimmed().toInt(&number);
+        if (!number || location->counter < 1 || location->counter > 999) {
+            *error = badCounterText.arg(*counter);
+            return false;
+        }
     }
     return true;
 }

@@ -12,7 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace db {
 
-Error::Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+Error::Error(QString message, QString code)
+    : m_message(std::move(message)), m_code(std::move(code)), m_utf8(m_message.toUtf8())
+{
+}
 
 namespace {
 
@@ -25,7 +28,7 @@ namespace {
     const QString state = query.lastError().nativeErrorCode();
     if (onServer() && (serverLost() || state.startsWith(u"08"_s) || state.startsWith(u"57P"_s)))
         throw Error(serverLostText + u"\n"_s + text);
-    throw Error(text);
+    throw Error(text, query.lastError().nativeErrorCode());
 }
 
 } // namespace

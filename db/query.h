@@ -14,12 +14,15 @@ namespace db {
 class Error : public std::exception
 {
 public:
-    explicit Error(QString message);
+    explicit Error(QString message, QString code = {});
     const QString& message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
+    // The engine's own code for what went wrong (the server's SQLSTATE), or empty.
+    const QString& code() const { return m_code; }
 
 private:
     QString m_message;
+    QString m_code;
     QByteArray m_utf8;
 };
 

@@ -43,7 +43,8 @@ QString yesNo(const QString& column)
     return u"%1 BOOLEAN NOT NULL DEFAULT 0 CHECK (%1 IN (0,1))"_s.arg(column);
 }
 
-// The sale and the return being entered share one layout: a line id, then the columns of t_saleentry.
+// The sale and the return being entered share one layout: a line id, then the columns of t_saleentry,
+// then the counter whose line it is.
 QString saleWorkTable(const QString& table)
 {
     return uR"(CREATE TABLE IF NOT EXISTS %1 (
@@ -57,7 +58,8 @@ QString saleWorkTable(const QString& table)
     fzhekou REAL NOT NULL DEFAULT 0,
     fallmoney REAL NOT NULL DEFAULT 0,
     %2,
-    fsaleamt REAL NOT NULL DEFAULT 0))"_s.arg(table, yesNo(u"fifjifen"_s));
+    fsaleamt REAL NOT NULL DEFAULT 0,
+    fcounter INTEGER NOT NULL DEFAULT 1))"_s.arg(table, yesNo(u"fifjifen"_s));
 }
 
 // The gift and the delivery being entered share one layout.
@@ -70,7 +72,8 @@ QString itemWorkTable(const QString& table)
     fitemname TEXT,
     fitemqty REAL NOT NULL DEFAULT 0,
     fitemprice REAL NOT NULL DEFAULT 0,
-    fitemamt REAL NOT NULL DEFAULT 0))"_s.arg(table);
+    fitemamt REAL NOT NULL DEFAULT 0,
+    fcounter INTEGER NOT NULL DEFAULT 1))"_s.arg(table);
 }
 
 // What the shop types to find a row (numbers, barcodes, names) ignores the case of Latin letters, so
@@ -346,7 +349,8 @@ LEFT JOIN t_viptype ON t_viptype.fid = t_vip.flevelid)"_s,
         uR"(CREATE VIEW IF NOT EXISTS view_tempsale AS
 SELECT t_temp_sale.fid, t_temp_sale.fitemid, t_item.fnumber, t_item.fname, t_item.fkuanhao, t_item.fcolor,
        t_item.fsize, t_temp_sale.fqty, t_temp_sale.fysaleprice, t_temp_sale.fzhekou, t_temp_sale.fsaleprice,
-       t_temp_sale.fallmoney, t_temp_sale.fifjifen, t_temp_sale.fcostprice, t_temp_sale.fsaleamt
+       t_temp_sale.fallmoney, t_temp_sale.fifjifen, t_temp_sale.fcostprice, t_temp_sale.fsaleamt,
+       t_temp_sale.fcounter
 FROM t_temp_sale
 LEFT JOIN t_item ON t_item.fid = t_temp_sale.fitemid
 ORDER BY t_temp_sale.fid)"_s,
@@ -354,7 +358,7 @@ ORDER BY t_temp_sale.fid)"_s,
 SELECT t_temp_saleout.fid, t_temp_saleout.fitemid, t_item.fnumber, t_item.fname, t_item.fkuanhao,
        t_item.fcolor, t_item.fsize, t_temp_saleout.fqty, t_temp_saleout.fsaleprice, t_temp_saleout.fallmoney,
        t_temp_saleout.fysaleprice, t_temp_saleout.fzhekou, t_temp_saleout.fifjifen,
-       t_temp_saleout.fcostprice, t_temp_saleout.fsaleamt
+       t_temp_saleout.fcostprice, t_temp_saleout.fsaleamt, t_temp_saleout.fcounter
 FROM t_temp_saleout
 LEFT JOIN t_item ON t_item.fid = t_temp_saleout.fitemid
 ORDER BY t_temp_saleout.fid)"_s,
@@ -780,7 +784,8 @@ bool ensureSchema(QSqlDatabase& database, QString* error)
 QStringList liftDayFigureTriggers()
 {
     if (onServer())
-        return {u"ALTER TABLE t_saleentry DISABLE TRIGGER USER"_s, u"ALTER TABLE t_sale DISABLE TRIGGER USER"_s};
+        return {u"ALTER TABLE t_saleentry DISABLE TRIGGER USER"_s,
+                u"ALTER TABLE t_sale DISABLE TRIGGER USER"_s};
     QStringList statements;
     for (const SchemaObject& object : reference().objects)
         if (object.type == u"trigger"_s && object.sql.contains(dayFigures))
@@ -792,7 +797,8 @@ QStringList restoreDayFigureTriggers()
 {
     if (onServer())
         return {u"DELETE FROM t_saleday"_s, serverDayFigures(),
-                u"ALTER TABLE t_saleentry ENABLE TRIGGER USER"_s, u"ALTER TABLE t_sale ENABLE TRIGGER USER"_s};
+                u"ALTER TABLE t_saleentry ENABLE TRIGGER USER"_s,
+                u"ALTER TABLE t_sale ENABLE TRIGGER USER"_s};
     QStringList statements{u"DELETE FROM t_saleday"_s, reference().recomputeDayFigures};
     for (const SchemaObject& object : reference().objects)
         if (object.type == u"trigger"_s && object.sql.contains(dayFigures))

@@ -22,6 +22,9 @@ struct DefaultRow
 QStringList tableStatements();
 QStringList indexStatements();
 QStringList viewStatements();
+// A work table of the sale and return pages, and one of the gift and delivery dialogs.
+QString saleWorkTable(const QString& table);
+QString itemWorkTable(const QString& table);
 // Keyed rows, inserted only where missing.
 QList<DefaultRow> defaultRows();
 const QStringList& recordTableNames();

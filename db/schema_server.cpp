@@ -111,7 +111,8 @@ bool upgradeFrom(Runner& runner, int from)
         if (!runAll(runner, steps.at(i).serverStatements))
             return false;
     return runner.run(u"DELETE FROM t_dbversion"_s) &&
-           runner.run(u"INSERT INTO t_dbversion (fversion, fsignature) VALUES (%1, '')"_s.arg(schemaVersion()));
+           runner.run(
+               u"INSERT INTO t_dbversion (fversion, fsignature) VALUES (%1, '')"_s.arg(schemaVersion()));
 }
 
 bool checkRecords(Runner& runner, bool columns, QString* error)
@@ -119,8 +120,9 @@ bool checkRecords(Runner& runner, bool columns, QString* error)
     QStringList missing;
     for (const QString& table : schemaparts::recordTableNames()) {
         QSqlQuery query(QSqlDatabase::database(u"cqstore"_s, false));
-        query.prepare(u"SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
-                      u"AND table_name = ?"_s);
+        query.prepare(
+            u"SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+            u"AND table_name = ?"_s);
         query.addBindValue(table);
         if (!query.exec()) {
             *error = query.lastError().text();
@@ -141,7 +143,8 @@ bool checkRecords(Runner& runner, bool columns, QString* error)
         *error = missingTablesText + missing.join(u"，"_s);
         return false;
     }
-    const QVariant operators = runner.value(u"SELECT count(*) FROM t_user WHERE trim(coalesce(fname, '')) <> ''"_s);
+    const QVariant operators =
+        runner.value(u"SELECT count(*) FROM t_user WHERE trim(coalesce(fname, '')) <> ''"_s);
     if (!operators.isValid()) {
         *error = runner.error();
         return false;
@@ -158,8 +161,8 @@ bool checkRecords(Runner& runner, bool columns, QString* error)
 QStringList derivedStatements()
 {
     QStringList statements = groundwork;
-    for (const QString& sql : schemaparts::tableStatements() + schemaparts::indexStatements() +
-                                  schemaparts::viewStatements())
+    for (const QString& sql :
+         schemaparts::tableStatements() + schemaparts::indexStatements() + schemaparts::viewStatements())
         statements << serverDdl(sql);
     // Lines are read back in the order they were written (a receipt lists them as they were scanned); the
     // file keeps that order in its row ids, the server in a column of its own.
@@ -174,7 +177,8 @@ QStringList derivedStatements()
 QString signature()
 {
     return QString::fromLatin1(
-        QCryptographicHash::hash(derivedStatements().join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash(derivedStatements().join(u'\n').toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
 }
 
 constexpr int dayFigureTriggers = 6;
@@ -186,8 +190,9 @@ bool derivedCurrent(Runner& runner, bool* current)
     const QVariant made = runner.value(u"SELECT coalesce(max(fsignature), '') FROM t_dbversion"_s);
     const QVariant views = runner.value(
         u"SELECT count(*) FROM pg_views WHERE schemaname = current_schema() AND viewname LIKE 'view\\_%' ESCAPE '\\'"_s);
-    const QVariant triggers = runner.value(u"SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal AND tgname "
-                                           u"LIKE 'trg\\_sale%' ESCAPE '\\'"_s);
+    const QVariant triggers =
+        runner.value(u"SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal AND tgname "
+                     u"LIKE 'trg\\_sale%' ESCAPE '\\'"_s);
     if (!made.isValid() || !views.isValid() || !triggers.isValid())
         return false;
     *current = made.toString() == signature() && views.toInt() == schemaparts::viewStatements().size() &&
@@ -235,7 +240,8 @@ bool ensureServerSchema(QSqlDatabase& database, QString* error)
                 return refuse(foreignDatabaseText);
             return runAll(runner, groundwork) &&
                    runner.run(u"CREATE TABLE t_dbversion (fversion BIGINT NOT NULL, fsignature TEXT)"_s) &&
-                   createAll(runner) && upgradeFrom(runner, 1) && renewDerived(runner) && alignCounters(runner);
+                   createAll(runner) && upgradeFrom(runner, 1) && renewDerived(runner) &&
+                   alignCounters(runner);
         }
         const int found = runner.value(u"SELECT coalesce(max(fversion), 0) FROM t_dbversion"_s).toInt();
         if (found > schemaVersion())

@@ -1,5 +1,9 @@
 #include "db/schema.h"
 
+#include "db/schema_parts.h"
+
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace db {
@@ -15,7 +19,8 @@ const QString addToRow = uR"(ON CONFLICT (fdate, fworker) DO UPDATE SET flines =
     flirun = CASE WHEN flines + excluded.flines = 0 THEN 0 WHEN flines = 0 THEN excluded.flirun
                   ELSE flirun + excluded.flirun END;)"_s;
 // The server wants the kept row's own columns named with their table where the incoming row's are too.
-const QString serverAddToRow = uR"(ON CONFLICT (fdate, fworker) DO UPDATE SET flines = d.flines + excluded.flines,
+const QString serverAddToRow =
+    uR"(ON CONFLICT (fdate, fworker) DO UPDATE SET flines = d.flines + excluded.flines,
     fqty = CASE WHEN d.flines + excluded.flines = 0 THEN 0 WHEN d.flines = 0 THEN excluded.fqty ELSE d.fqty + excluded.fqty END,
     famt = CASE WHEN d.flines + excluded.flines = 0 THEN 0 WHEN d.flines = 0 THEN excluded.famt ELSE d.famt + excluded.famt END,
     fcost = CASE WHEN d.flines + excluded.flines = 0 THEN 0 WHEN d.flines = 0 THEN excluded.fcost ELSE d.fcost + excluded.fcost END,
@@ -38,7 +43,8 @@ FROM (SELECT 1) AS one LEFT JOIN t_sale AS h ON h.fnumber = %3.fnumber WHERE tru
 %CONFLICT%
 )"_s.arg(sign > 0 ? u"1"_s : u"-1"_s, s, r)
         .replace(u"%CONFLICT%"_s, forServer ? serverAddToRow : addToRow)
-        .replace(u"INSERT INTO t_saleday "_s, forServer ? u"INSERT INTO t_saleday AS d "_s : u"INSERT INTO t_saleday "_s);
+        .replace(u"INSERT INTO t_saleday "_s,
+                 forServer ? u"INSERT INTO t_saleday AS d "_s : u"INSERT INTO t_saleday "_s);
 }
 
 // Moves the figures of every line of one document from one day to another (a header arrives, goes or
@@ -53,7 +59,8 @@ FROM t_saleentry WHERE fnumber = %1 GROUP BY fnumber
 %CONFLICT%
 )"_s.arg(number, day, s, worker)
         .replace(u"%CONFLICT%"_s, forServer ? serverAddToRow : addToRow)
-        .replace(u"INSERT INTO t_saleday "_s, forServer ? u"INSERT INTO t_saleday AS d "_s : u"INSERT INTO t_saleday "_s);
+        .replace(u"INSERT INTO t_saleday "_s,
+                 forServer ? u"INSERT INTO t_saleday AS d "_s : u"INSERT INTO t_saleday "_s);
 }
 
 QString dayOf(const char* row)
@@ -99,7 +106,8 @@ QStringList serverSaleDayFigures()
         recomputeFigures,
         serverTrigger(u"trg_saleentry_insert"_s, u"AFTER INSERT ON t_saleentry"_s, lineToDay("new", 1)),
         serverTrigger(u"trg_saleentry_delete"_s, u"AFTER DELETE ON t_saleentry"_s, lineToDay("old", -1)),
-        serverTrigger(u"trg_saleentry_update"_s, u"AFTER UPDATE OF fnumber, fqty, fallmoney, fcostprice ON t_saleentry"_s,
+        serverTrigger(u"trg_saleentry_update"_s,
+                      u"AFTER UPDATE OF fnumber, fqty, fallmoney, fcostprice ON t_saleentry"_s,
                       lineToDay("old", -1) + lineToDay("new", 1)),
         serverTrigger(u"trg_sale_insert"_s, u"AFTER INSERT ON t_sale"_s,
                       documentToDay(u"new.fnumber"_s, u"''"_s, u"''"_s, -1) +
@@ -156,6 +164,40 @@ GROUP BY 1, 2)"_s,
     };
 }
 
+// Several counters share one shop's data: each work line belongs to the counter that entered it, and
+// lines from before belong to counter 1. The file cannot add a column only where it is missing, so its
+// work tables are made again in their new shape with their lines kept. The counters logged in keep a
+// row with the time they last said they are alive, so that restoring or initialising the data can tell
+// whom it would cut off.
+QStringList countersOfTheirOwn(bool server)
+{
+    const QString saleLine = u"fid, fnumber, fitemid, fysaleprice, fcostprice, fsaleprice, fqty, fzhekou, "
+                             u"fallmoney, fifjifen, fsaleamt"_s;
+    const QString itemLine = u"fid, fitemid, fitemnumber, fitemname, fitemqty, fitemprice, fitemamt"_s;
+    const std::pair<QString, QString> workTables[] = {{u"t_temp_sale"_s, saleLine},
+                                                      {u"t_temp_saleout"_s, saleLine},
+                                                      {u"t_temp_zeng"_s, itemLine},
+                                                      {u"t_temp_in"_s, itemLine}};
+    QStringList statements;
+    for (const auto& [table, columns] : workTables) {
+        if (server) {
+            statements << u"ALTER TABLE %1 ADD COLUMN IF NOT EXISTS fcounter BIGINT NOT NULL DEFAULT 1"_s.arg(
+                table);
+            continue;
+        }
+        statements << u"CREATE TEMP TABLE cq_lines AS SELECT %2 FROM %1"_s.arg(table, columns)
+                   << u"DROP TABLE %1"_s.arg(table)
+                   << (columns == saleLine ? schemaparts::saleWorkTable(table)
+                                           : schemaparts::itemWorkTable(table))
+                   << u"INSERT INTO %1 (%2) SELECT %2 FROM cq_lines"_s.arg(table, columns)
+                   << u"DROP TABLE cq_lines"_s;
+    }
+    statements
+        << u"CREATE TABLE IF NOT EXISTS t_counter (fcounter %1 NOT NULL PRIMARY KEY, fworker TEXT, fbeat TEXT)"_s
+               .arg(server ? u"BIGINT"_s : u"INTEGER"_s);
+    return statements;
+}
+
 } // namespace
 
 // Each step brings the schema one version on. A new step goes at the end; a step that has been released
@@ -169,6 +211,7 @@ const QList<SchemaUpgrade>& schemaUpgrades()
     // lines have all gone keeps a row with no lines (flines 0), which the readers leave out.
     static const QList<SchemaUpgrade> steps{
         {"sales figures per day and operator", saleDayFigures(), serverSaleDayFigures()},
+        {"work lines per counter", countersOfTheirOwn(false), countersOfTheirOwn(true)},
     };
     return steps;
 }

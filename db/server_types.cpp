@@ -37,8 +37,8 @@ FieldKind serverKind(unsigned type, unsigned table, int column)
     case 21: // smallint
     case 23: // integer
         return FieldKind::Integer;
-    case 700: // real
-    case 701: // double precision
+    case 700:  // real
+    case 701:  // double precision
     case 1700: // numeric
         return FieldKind::Floating;
     default:

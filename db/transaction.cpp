@@ -48,14 +48,22 @@ void Transaction::commit()
 
 Outcome inTransaction(const std::function<Outcome()>& body)
 {
-    try {
-        Transaction transaction;
-        Outcome outcome = body();
-        if (outcome.ok)
-            transaction.commit();
-        return outcome;
-    } catch (const Error& error) {
-        return Outcome::failure(error.message());
+    // Counters writing the same rows at once: the server may end one transaction to let another
+    // through (a deadlock, or a snapshot that can no longer be kept). Nothing of it landed, so the
+    // whole of it runs again; an inner transaction leaves that to the outermost one.
+    constexpr int attempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction;
+            Outcome outcome = body();
+            if (outcome.ok)
+                transaction.commit();
+            return outcome;
+        } catch (const Error& error) {
+            const bool contended = error.code() == u"40001"_s || error.code() == u"40P01"_s;
+            if (!contended || openDepth > 0 || attempt == attempts)
+                return Outcome::failure(error.message());
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "goods/purchasing.h"
 
+#include "db/connection.h"
 #include "db/text_format.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -38,9 +39,9 @@ Outcome addLine(const StockItem& item, const QString& fifsale)
 {
     if (overCeiling(item.qty, fifsale))
         return Outcome::refused(ceilingText);
-    db::exec(u"insert into t_temp_in(fitemid,fitemnumber,fitemname,fitemqty,fitemprice,fitemamt) "
-             u"values (?,?,?,1,?,?)"_s,
-             {item.id, item.number, item.name, item.inPrice, item.inPrice * 1});
+    db::exec(u"insert into t_temp_in(fitemid,fitemnumber,fitemname,fitemqty,fitemprice,fitemamt,fcounter) "
+             u"values (?,?,?,1,?,?,?)"_s,
+             {item.id, item.number, item.name, item.inPrice, item.inPrice * 1, db::counter()});
     return Outcome::done();
 }
 
@@ -98,17 +99,17 @@ QStringList supplierNames()
 
 db::Query deliveryLines()
 {
-    return {u"select * from t_temp_in order by fid"_s};
+    return {u"select * from t_temp_in where fcounter=? order by fid"_s, {db::counter()}};
 }
 
 int deliveryLineCount()
 {
-    return db::scalar(u"select count(*) from t_temp_in"_s).toInt();
+    return db::scalar(u"select count(*) from t_temp_in where fcounter=?"_s, {db::counter()}).toInt();
 }
 
 void clearDelivery()
 {
-    db::exec(u"delete from t_temp_in"_s);
+    db::exec(u"delete from t_temp_in where fcounter=?"_s, {db::counter()});
 }
 
 Outcome addLineByCode(const QString& typed)
@@ -137,7 +138,8 @@ Outcome addChosenLine(qint64 itemId)
 std::optional<DeliveryLine> deliveryLine(qint64 lineId)
 {
     const db::Table found = db::select(
-        u"select fid, fitemnumber, fitemname, fitemqty, fitemprice from t_temp_in where fid=?"_s, {lineId});
+        u"select fid, fitemnumber, fitemname, fitemqty, fitemprice from t_temp_in where fid=? and fcounter=?"_s,
+        {lineId, db::counter()});
     if (found.rowCount() == 0)
         return std::nullopt;
     return DeliveryLine{lineId, found.value(0, u"fitemnumber"_s).toString(),
@@ -160,14 +162,14 @@ Outcome changeLine(qint64 lineId, double qty, double price)
         if (overCeiling(stock.toDouble(), fifsale))
             return Outcome::refused(ceilingText);
     }
-    db::exec(u"update t_temp_in set fitemqty=?, fitemprice=?, fitemamt=? where fid=?"_s,
-             {qty, price, qty * price, lineId});
+    db::exec(u"update t_temp_in set fitemqty=?, fitemprice=?, fitemamt=? where fid=? and fcounter=?"_s,
+             {qty, price, qty * price, lineId, db::counter()});
     return Outcome::done();
 }
 
 void deleteLine(qint64 lineId)
 {
-    db::exec(u"delete from t_temp_in where fid=?"_s, {lineId});
+    db::exec(u"delete from t_temp_in where fid=? and fcounter=?"_s, {lineId, db::counter()});
 }
 
 Outcome saveDelivery(const Delivery& delivery)
@@ -193,13 +195,15 @@ Outcome saveDelivery(const Delivery& delivery)
 
     db::Transaction transaction;
     // Lines in entry order, so an item's purchase price ends as its last line's price.
-    const db::Table lines = db::select(u"select fitemid, fitemqty, fitemprice from t_temp_in order by fid"_s);
+    const db::Table lines =
+        db::select(u"select fitemid, fitemqty, fitemprice from t_temp_in where fcounter=? order by fid"_s,
+                   {db::counter()});
     for (const QVariantList& line : lines.rows)
         db::exec(u"update t_item set fqty=fqty+?, finprice=? where fid=?"_s,
                  {line.at(1), line.at(2), line.at(0)});
     db::exec(u"insert into t_in(fpici,fgongid,fdate,fmemo,fitemid,fqty) "
-             u"select ?,?,?,?,fitemid,fitemqty from t_temp_in order by fid"_s,
-             {delivery.batch, supplierNumber, db::dateText(delivery.date), delivery.memo});
+             u"select ?,?,?,?,fitemid,fitemqty from t_temp_in where fcounter=? order by fid"_s,
+             {delivery.batch, supplierNumber, db::dateText(delivery.date), delivery.memo, db::counter()});
     clearDelivery();
     transaction.commit();
     return Outcome::done(deliverySavedText);

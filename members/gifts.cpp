@@ -1,5 +1,6 @@
 #include "members/gifts.h"
 
+#include "db/connection.h"
 #include "db/text_format.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -45,9 +46,10 @@ Outcome addLine(const Item& item, bool checkStock)
 {
     if (checkStock && wholeStock(item.stock) < 1)
         return Outcome::refused(noStockText);
-    db::exec(u"insert into t_temp_zeng (fitemid, fitemnumber, fitemname, fitemqty, fitemprice, fitemamt) "
-             "values (?, ?, ?, 1, ?, ?)"_s,
-             {item.id, item.number, item.name, item.cost, item.cost * 1});
+    db::exec(u"insert into t_temp_zeng (fitemid, fitemnumber, fitemname, fitemqty, fitemprice, fitemamt, "
+             u"fcounter) "
+             "values (?, ?, ?, 1, ?, ?, ?)"_s,
+             {item.id, item.number, item.name, item.cost, item.cost * 1, db::counter()});
     return Outcome::done();
 }
 
@@ -105,13 +107,13 @@ bool checksStock()
 
 Outcome clearLines()
 {
-    db::exec(u"delete from t_temp_zeng"_s);
+    db::exec(u"delete from t_temp_zeng where fcounter = ?"_s, {db::counter()});
     return Outcome::done();
 }
 
 db::Query lines()
 {
-    return {u"select * from t_temp_zeng order by fid"_s};
+    return {u"select * from t_temp_zeng where fcounter = ? order by fid"_s, {db::counter()}};
 }
 
 Outcome addLineByCode(const QString& typed, bool checkStock)
@@ -138,7 +140,7 @@ Outcome addLineById(qint64 itemId, bool checkStock)
 
 Outcome deleteLine(qint64 lineId)
 {
-    db::exec(u"delete from t_temp_zeng where fid = ?"_s, {lineId});
+    db::exec(u"delete from t_temp_zeng where fid = ? and fcounter = ?"_s, {lineId, db::counter()});
     return Outcome::done();
 }
 
@@ -148,13 +150,14 @@ Outcome setLineQuantity(qint64 lineId, qint64 quantity, bool checkStock)
         // The whole stock against this one line, even when the item stands on other lines too.
         const QVariant stock =
             db::scalar(u"select t_item.fqty from t_temp_zeng join t_item on t_item.fid = t_temp_zeng.fitemid "
-                       "where t_temp_zeng.fid = ?"_s,
-                       {lineId});
+                       "where t_temp_zeng.fid = ? and t_temp_zeng.fcounter = ?"_s,
+                       {lineId, db::counter()});
         if (!stock.isValid() || wholeStock(stock.toDouble()) < quantity)
             return Outcome::refused(noStockText);
     }
-    db::exec(u"update t_temp_zeng set fitemqty = ?, fitemamt = ? * fitemprice where fid = ?"_s,
-             {quantity, quantity, lineId});
+    db::exec(
+        u"update t_temp_zeng set fitemqty = ?, fitemamt = ? * fitemprice where fid = ? and fcounter = ?"_s,
+        {quantity, quantity, lineId, db::counter()});
     return Outcome::done();
 }
 
@@ -164,9 +167,12 @@ Outcome recordGift(const NewGift& gift)
         return Outcome::refused(needMemberText);
     if (Outcome dated = db::checkDocumentDate(gift.date); !dated.ok)
         return dated;
+    const int counter = db::counter();
     return db::inTransaction([&] {
-        const db::Table totals = db::select(
-            u"select count(*) as n, total(fitemqty) as qty, total(fitemamt) as amt from t_temp_zeng"_s);
+        const db::Table totals =
+            db::select(u"select count(*) as n, total(fitemqty) as qty, total(fitemamt) as amt "
+                       "from t_temp_zeng where fcounter = ?"_s,
+                       {counter});
         if (totals.value(0, u"n"_s).toLongLong() == 0)
             return Outcome::refused(needLinesText);
         // Points may go below zero: the operator decides what a gift costs.
@@ -175,17 +181,33 @@ Outcome recordGift(const NewGift& gift)
                      {gift.points, gift.memberId});
         if (member.numRowsAffected() != 1)
             return Outcome::refused(needMemberText);
-        db::exec(u"update t_item set fqty = fqty - (select total(fitemqty) from t_temp_zeng "
-                 "where t_temp_zeng.fitemid = t_item.fid) "
-                 "where fid in (select fitemid from t_temp_zeng)"_s);
-        db::exec(u"insert into t_gift (fno, fcardid, fkoujifen, fallqty, fallamt, fdate, fworker) "
-                 "values (?, ?, ?, ?, ?, ?, ?)"_s,
-                 {gift.number, gift.memberId, gift.points, totals.value(0, u"qty"_s),
-                  totals.value(0, u"amt"_s), db::dateText(gift.date), gift.worker});
-        db::exec(u"insert into t_giftentry (fgiftno, fitemid, fqty, fcostprice, fcostamt) "
-                 "select ?, fitemid, fitemqty, fitemprice, fitemamt from t_temp_zeng order by fid"_s,
-                 {gift.number});
-        db::exec(u"delete from t_temp_zeng"_s);
+        // With the stock rule on, the statement that lowers the stock also checks it, so that two counters
+        // giving away the last unit at once cannot both do it.
+        const QString given =
+            u"(select total(fitemqty) from t_temp_zeng where t_temp_zeng.fitemid = t_item.fid "
+            "and t_temp_zeng.fcounter = ?)"_s;
+        const QSqlQuery stock = db::exec(u"update t_item set fqty = fqty - %1 where fid in (select fitemid "
+                                         u"from t_temp_zeng where fcounter = ?) "
+                                         "and (? = 0 or fqty >= %1)"_s.arg(given),
+                                         {counter, counter, checksStock() ? 1 : 0, counter});
+        const int items =
+            db::scalar(u"select count(distinct fitemid) from t_temp_zeng where fcounter = ?"_s, {counter})
+                .toInt();
+        if (checksStock() && stock.numRowsAffected() != items)
+            return Outcome::refused(noStockText);
+        const QString number = db::claimDocumentNumber(gift.number, [&](const QString& candidate) {
+            return db::exec(u"insert or ignore into t_gift (fno, fcardid, fkoujifen, fallqty, fallamt, "
+                            u"fdate, fworker) "
+                            "values (?, ?, ?, ?, ?, ?, ?)"_s,
+                            {candidate, gift.memberId, gift.points, totals.value(0, u"qty"_s),
+                             totals.value(0, u"amt"_s), db::dateText(gift.date), gift.worker})
+                       .numRowsAffected() == 1;
+        });
+        db::exec(
+            u"insert into t_giftentry (fgiftno, fitemid, fqty, fcostprice, fcostamt) "
+            "select ?, fitemid, fitemqty, fitemprice, fitemamt from t_temp_zeng where fcounter = ? order by fid"_s,
+            {number, counter});
+        db::exec(u"delete from t_temp_zeng where fcounter = ?"_s, {counter});
         return Outcome::done(recordedText);
     });
 }

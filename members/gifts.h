@@ -11,7 +11,7 @@
 
 // Gifts against points: a gift takes the points the operator names from the member and the goods from
 // stock; deleting it gives both back. The gift being entered lives in the work table t_temp_zeng (one
-// per database) until it is recorded.
+// per counter) until it is recorded.
 namespace gifts {
 
 inline const QString noRecordsText = QStringLiteral("没有显示的记录！");

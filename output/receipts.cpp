@@ -1,5 +1,6 @@
 #include "output/receipts.h"
 
+#include "db/connection.h"
 #include "db/text_format.h"
 #include "session/store_settings.h"
 
@@ -15,6 +16,7 @@ const QString nameCaption = u"会员姓名："_s;
 const QString pointsCaption = u"当前积分："_s;
 const QString smallHeadings[] = {u"商品名称"_s, u"数量"_s, u"单价"_s, u"金额"_s};
 const QString totalCaption = u"合计："_s;
+const QString counterCaption = u"收银台："_s;
 
 // Texts of the document.
 const QString documentTitle = u"商品销售出库单"_s;
@@ -37,6 +39,7 @@ const QString quantityTotalText = u"QRLabelQty"_s;
 const QString amountTotalText = u"QRLabelAmount"_s;
 const QString footer1Text = u"QRLabelFooter1"_s;
 const QString footer2Text = u"QRLabelFooter2"_s;
+const QString counterText = u"QRLabelCounter"_s;
 const QString customerText = u"QRLabelCustomer"_s;
 const QString saleDateText = u"QRLabelDate"_s;
 const QString saleNumberText = u"QRLabelNumber"_s;
@@ -139,6 +142,7 @@ report::Layout smallSlip()
         report::rule(1.3, 5.6, ruleWidth, ruleHeight),
         growing(report::text(footer1Text, 1.3, 6.9, normal), ruleWidth),
         growing(report::text(footer2Text, 1.3, 10.6, normal), ruleWidth),
+        report::text(counterText, 1.3, 16.1, normal),
         report::date(49.2, 16.1, normal),
     };
     return slip;
@@ -258,7 +262,12 @@ std::optional<Receipt> checkoutReceipt(const QString& saleNumber, ReceiptMode mo
                               header.value(0, u"falljifen"_s).toDouble());
     const QString issuer = values.operatorName.isEmpty() ? header.value(0, u"fworker"_s).toString().trimmed()
                                                          : values.operatorName;
-    return filled(mode, header, points, issuer);
+    Receipt receipt = filled(mode, header, points, issuer);
+    // The slip's last line has room beside the date for the counter it came from; a reprint may come
+    // from another counter, so only the slip printed at checkout says which.
+    if (mode == ReceiptMode::Small)
+        receipt.layout.setText(counterText, counterCaption + QString::number(db::counter()));
+    return receipt;
 }
 
 std::optional<Receipt> reprintReceipt(const QString& saleNumber, ReceiptMode mode,

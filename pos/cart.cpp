@@ -1,5 +1,6 @@
 #include "pos/cart.h"
 
+#include "db/connection.h"
 #include "db/text_format.h"
 #include "db/values.h"
 #include "session/store_settings.h"
@@ -103,9 +104,9 @@ Outcome addLine(const QString& saleNumber, const SaleMember& member, const Item&
         discount = member.discount;
     const double price = basePrice * discount;
     db::exec(u"insert into t_temp_sale(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
-             u"fallmoney,fifjifen,fsaleamt) values (?,?,?,?,?,1,?,?,?,?)"_s,
+             u"fallmoney,fifjifen,fsaleamt,fcounter) values (?,?,?,?,?,1,?,?,?,?,?)"_s,
              {saleNumber, item.id, item.listPrice, item.cost, price, discount, price,
-              db::yesNoValue(item.earnsPoints), item.listPrice});
+              db::yesNoValue(item.earnsPoints), item.listPrice, db::counter()});
     return Outcome::done();
 }
 
@@ -170,12 +171,12 @@ Outcome addItem(const QString& saleNumber, const SaleMember& member, qint64 item
 
 db::Table lines()
 {
-    return db::select(u"select * from view_tempsale"_s);
+    return db::select(u"select * from view_tempsale where fcounter=? order by fid"_s, {db::counter()});
 }
 
 int lineCount()
 {
-    return db::scalar(u"select count(*) from t_temp_sale"_s).toInt();
+    return db::scalar(u"select count(*) from t_temp_sale where fcounter=?"_s, {db::counter()}).toInt();
 }
 
 QString Totals::amountText() const
@@ -190,15 +191,16 @@ QString Totals::quantityText() const
 
 Totals totals()
 {
-    const db::Table sums =
-        db::select(u"select total(fallmoney) as amount, total(fqty) as qty from t_temp_sale"_s);
+    const db::Table sums = db::select(
+        u"select total(fallmoney) as amount, total(fqty) as qty from t_temp_sale where fcounter=?"_s,
+        {db::counter()});
     return Totals{sums.value(0, u"amount"_s).toDouble(), sums.value(0, u"qty"_s).toDouble()};
 }
 
 Outcome deleteLine(qint64 lineId)
 {
     return guarded([&] {
-        db::exec(u"delete from t_temp_sale where fid=?"_s, {lineId});
+        db::exec(u"delete from t_temp_sale where fid=? and fcounter=?"_s, {lineId, db::counter()});
         return Outcome::done();
     });
 }
@@ -206,7 +208,7 @@ Outcome deleteLine(qint64 lineId)
 Outcome clear()
 {
     return guarded([] {
-        db::exec(u"delete from t_temp_sale"_s);
+        db::exec(u"delete from t_temp_sale where fcounter=?"_s, {db::counter()});
         return Outcome::done();
     });
 }
@@ -223,16 +225,16 @@ Outcome modifyLine(qint64 lineId, double quantity, double price, double discount
         if (rules.modifyChecksStock) {
             const QVariant stock = db::scalar(
                 u"select t_item.fqty from t_temp_sale join t_item on t_item.fid=t_temp_sale.fitemid "
-                u"where t_temp_sale.fid=?"_s,
-                {lineId});
+                u"where t_temp_sale.fid=? and t_temp_sale.fcounter=?"_s,
+                {lineId, db::counter()});
             if (stock.isValid() && std::llround(stock.toDouble()) < quantity)
                 return Outcome::refused(noStockText);
         }
         // The dialog edits the list price, so a special-price line goes back to list price × discount.
         const double salePrice = price * discount;
         db::exec(u"update t_temp_sale set fqty=?, fysaleprice=?, fzhekou=?, fsaleprice=?, fallmoney=? "
-                 u"where fid=?"_s,
-                 {quantity, price, discount, salePrice, quantity * salePrice, lineId});
+                 u"where fid=? and fcounter=?"_s,
+                 {quantity, price, discount, salePrice, quantity * salePrice, lineId, db::counter()});
         return Outcome::done();
     });
 }
@@ -244,8 +246,9 @@ Outcome uniformDiscount(double discount)
     return guarded([&] {
         // Every line starts again from its list price: gift and special-price lines lose their status.
         db::exec(
-            u"update t_temp_sale set fzhekou=?, fsaleprice=fysaleprice*?, fallmoney=fqty*(fysaleprice*?)"_s,
-            {discount, discount, discount});
+            u"update t_temp_sale set fzhekou=?, fsaleprice=fysaleprice*?, fallmoney=fqty*(fysaleprice*?) "
+            u"where fcounter=?"_s,
+            {discount, discount, discount, db::counter()});
         return Outcome::done();
     });
 }
@@ -253,7 +256,8 @@ Outcome uniformDiscount(double discount)
 Outcome setGift(qint64 lineId)
 {
     return guarded([&] {
-        db::exec(u"update t_temp_sale set fsaleprice=0, fzhekou=0, fallmoney=0 where fid=?"_s, {lineId});
+        db::exec(u"update t_temp_sale set fsaleprice=0, fzhekou=0, fallmoney=0 where fid=? and fcounter=?"_s,
+                 {lineId, db::counter()});
         return Outcome::done();
     });
 }
@@ -261,7 +265,8 @@ Outcome setGift(qint64 lineId)
 Outcome setEarnsPoints(qint64 lineId, bool earns)
 {
     return guarded([&] {
-        db::exec(u"update t_temp_sale set fifjifen=? where fid=?"_s, {db::yesNoValue(earns), lineId});
+        db::exec(u"update t_temp_sale set fifjifen=? where fid=? and fcounter=?"_s,
+                 {db::yesNoValue(earns), lineId, db::counter()});
         return Outcome::done();
     });
 }
@@ -270,8 +275,8 @@ Outcome setNoDiscount(qint64 lineId)
 {
     return guarded([&] {
         db::exec(u"update t_temp_sale set fzhekou=1, fsaleprice=fysaleprice, fallmoney=fqty*fysaleprice "
-                 u"where fid=?"_s,
-                 {lineId});
+                 u"where fid=? and fcounter=?"_s,
+                 {lineId, db::counter()});
         return Outcome::done();
     });
 }
@@ -279,7 +284,8 @@ Outcome setNoDiscount(qint64 lineId)
 Outcome setSpecialPrice(qint64 lineId, const QDate& today)
 {
     return guarded([&] {
-        const QVariant itemId = db::scalar(u"select fitemid from t_temp_sale where fid=?"_s, {lineId});
+        const QVariant itemId = db::scalar(u"select fitemid from t_temp_sale where fid=? and fcounter=?"_s,
+                                           {lineId, db::counter()});
         if (!itemId.isValid())
             return Outcome::refused(noRecordsText);
         const std::optional<SpecialPrice> special = specialPriceOf(itemId.toLongLong());
@@ -287,8 +293,9 @@ Outcome setSpecialPrice(qint64 lineId, const QDate& today)
             return Outcome::refused(noSpecialPriceText);
         if (!special->validOn(today))
             return Outcome::refused(specialPriceOverText);
-        db::exec(u"update t_temp_sale set fzhekou=1, fsaleprice=?, fallmoney=fqty*? where fid=?"_s,
-                 {special->price, special->price, lineId});
+        db::exec(
+            u"update t_temp_sale set fzhekou=1, fsaleprice=?, fallmoney=fqty*? where fid=? and fcounter=?"_s,
+            {special->price, special->price, lineId, db::counter()});
         return Outcome::done();
     });
 }

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// The sale being entered at the counter: its lines live in t_temp_sale (one cart per database) until
+// The sale being entered at the counter: its lines live in t_temp_sale (one cart per counter) until
 // checkout copies them into the document tables. Every change rewrites that table; the sale page then
 // re-reads view_tempsale.
 namespace cart {

@@ -1,5 +1,6 @@
 #include "pos/checkout.h"
 
+#include "db/connection.h"
 #include "db/query.h"
 #include "db/text_format.h"
 #include "db/transaction.h"
@@ -80,13 +81,15 @@ qint64 pointsFor(double pointAmount, const QString& spendingPerPoint)
 Rules Rules::fromSettings()
 {
     const StoreSettings& settings = StoreSettings::current();
-    return Rules{db::isYes(settings.fifcard), settings.fviprmb, db::isYes(settings.fvipupdate)};
+    return Rules{db::isYes(settings.fifcard), settings.fviprmb, db::isYes(settings.fvipupdate),
+                 settings.fifsale != u"False"_s};
 }
 
 Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
 {
     if (Outcome dated = db::checkDocumentDate(sale.date); !dated.ok)
         return dated;
+    const int counter = db::counter();
     return db::inTransaction([&] {
         const cart::Totals totals = cart::totals();
         const double amount = shownAmount(totals.amount);
@@ -94,45 +97,61 @@ Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted)
         if (cart::lineCount() == 0 || !(amount > 0))
             return Outcome::refused(notPositiveText);
 
-        if (rules.payFromStoredValue) {
-            const QVariant balance = db::scalar(u"select fczamt from t_vip where fid=?"_s, {sale.memberId});
-            if (!balance.isValid() || amount > balance.toDouble())
-                return Outcome::refused(lowBalanceText);
-            db::exec(u"update t_vip set fczamt=fczamt-? where fid=?"_s, {amount, sale.memberId});
-        }
+        // The balance is checked by the statement that lowers it, so that two counters paying from one
+        // member at once can never take it below zero.
+        if (rules.payFromStoredValue &&
+            db::exec(u"update t_vip set fczamt=fczamt-? where fid=? and fczamt>=?"_s,
+                     {amount, sale.memberId, amount})
+                    .numRowsAffected() != 1)
+            return Outcome::refused(lowBalanceText);
 
         const double pointAmount =
-            db::scalar(u"select total(fallmoney) from t_temp_sale where fifjifen=1"_s).toDouble();
+            db::scalar(u"select total(fallmoney) from t_temp_sale where fifjifen=1 and fcounter=?"_s,
+                       {counter})
+                .toDouble();
         const qint64 points = pointsFor(pointAmount, rules.spendingPerPoint);
         const QString date = db::dateText(sale.date);
 
-        db::exec(u"insert into t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
-                 u"values (?,?,?,?,?,?,?)"_s,
-                 {sale.number, sale.memberId, amount, quantity, points, sale.worker, date});
+        const QString number = db::claimDocumentNumber(sale.number, [&](const QString& candidate) {
+            return db::exec(u"insert or ignore into "
+                            u"t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
+                            u"values (?,?,?,?,?,?,?)"_s,
+                            {candidate, sale.memberId, amount, quantity, points, sale.worker, date})
+                       .numRowsAffected() == 1;
+        });
         // The lines were stamped with the number the sale started under; the header's number is the one
         // that counts, so the copy takes it.
         db::exec(
             u"insert into t_saleentry(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
             u"fallmoney,fifjifen,fsaleamt) select ?,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
-            u"fallmoney,fifjifen,fsaleamt from t_temp_sale order by fid"_s,
-            {sale.number});
+            u"fallmoney,fifjifen,fsaleamt from t_temp_sale where fcounter=? order by fid"_s,
+            {number, counter});
         // The whole sale counts as spending, not only the lines that earn points.
         db::exec(u"update t_vip set fvalue=fvalue+?, fallamt=fallamt+?, famtcount=famtcount+1 where fid=?"_s,
                  {points, amount, sale.memberId});
-        // One statement per line: two lines of one item lower its stock twice. Stock may go below zero.
-        const db::Table lines = db::select(u"select fitemid, fqty from t_temp_sale order by fid"_s);
-        for (int row = 0; row < lines.rowCount(); ++row)
-            db::exec(u"update t_item set fqty=fqty-? where fid=?"_s,
-                     {lines.value(row, u"fqty"_s), lines.value(row, u"fitemid"_s)});
+        // Each item's stock goes down by all its lines at once, in one statement for the whole sale. Without
+        // the stock rule stock may go below zero; with it, the statement that lowers the stock also checks
+        // it, so that of two counters selling the last unit at once one is refused. Items are taken in
+        // the order of their ids, so two postings wait for each other rather than deadlock.
+        const QSqlQuery stock = db::exec(u"update t_item set fqty=t_item.fqty-s.sold from (select fitemid, "
+                                         u"total(fqty) as sold from t_temp_sale "
+                                         u"where fcounter=? group by fitemid order by fitemid) as s "
+                                         u"where t_item.fid=s.fitemid and (?=0 or t_item.fqty>=s.sold)"_s,
+                                         {counter, rules.blockBelowStock ? 1 : 0});
+        if (rules.blockBelowStock &&
+            stock.numRowsAffected() !=
+                db::scalar(u"select count(distinct fitemid) from t_temp_sale where fcounter=?"_s, {counter})
+                    .toInt())
+            return Outcome::refused(cart::noStockText);
         if (sale.credit)
             db::exec(u"insert into t_sale_she(fnumid,fvipid,fyingamt,fyuamt,fsdate) values (?,?,?,?,?)"_s,
-                     {sale.number, sale.memberId, amount, amount, date});
+                     {number, sale.memberId, amount, amount, date});
         if (rules.upgradeLevel)
             upgradeLevel(sale.memberId);
-        db::exec(u"delete from t_temp_sale"_s);
+        db::exec(u"delete from t_temp_sale where fcounter=?"_s, {counter});
 
         if (posted)
-            *posted = Posted{sale.number, amount, quantity, points};
+            *posted = Posted{number, amount, quantity, points};
         return Outcome::done();
     });
 }

@@ -36,6 +36,7 @@ struct Rules
     bool payFromStoredValue = false; // "fifcard": every sale is paid from the member's stored value
     QString spendingPerPoint;        // "fviprmb"
     bool upgradeLevel = false;       // "fvipupdate": the member moves up to the level his points reach
+    bool blockBelowStock = false;    // "fifsale": no line may take an item's stock below zero
 
     static Rules fromSettings();
 };
@@ -60,7 +61,8 @@ struct Posted
 };
 
 // Posts the cart as one sale, all of it or nothing, and empties the cart. A refusal or a database error
-// leaves the cart, the member and the stock as they were.
+// leaves the cart, the member and the stock as they were. The sale takes its own number, or the next
+// free one when another counter has just posted under it (Posted says which).
 Outcome postSale(const Sale& sale, const Rules& rules, Posted* posted = nullptr);
 
 } // namespace checkout

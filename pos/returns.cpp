@@ -1,5 +1,6 @@
 #include "pos/returns.h"
 
+#include "db/connection.h"
 #include "db/text_format.h"
 #include "db/transaction.h"
 #include "db/values.h"
@@ -35,9 +36,9 @@ Outcome insertLine(const QString& returnNumber, const ReturnedItem& item)
 {
     return db::inTransaction([&] {
         db::exec(u"insert into t_temp_saleout(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
-                 "fallmoney,fifjifen,fsaleamt) values (?,?,?,?,?,-1,1,?,1,?)"_s,
+                 "fallmoney,fifjifen,fsaleamt,fcounter) values (?,?,?,?,?,-1,1,?,1,?,?)"_s,
                  {returnNumber, item.id, item.salePrice, item.inPrice, item.salePrice * 1,
-                  item.salePrice * -1, item.salePrice});
+                  item.salePrice * -1, item.salePrice, db::counter()});
         return Outcome::done();
     });
 }
@@ -57,19 +58,19 @@ QString newReturnNumber(const QDateTime& moment, const QString& unposted)
 Outcome reset()
 {
     return db::inTransaction([] {
-        db::exec(u"delete from t_temp_saleout"_s);
+        db::exec(u"delete from t_temp_saleout where fcounter=?"_s, {db::counter()});
         return Outcome::done();
     });
 }
 
 db::Table lines()
 {
-    return db::select(u"select * from view_tempsaleout"_s);
+    return db::select(u"select * from view_tempsaleout where fcounter=? order by fid"_s, {db::counter()});
 }
 
 int lineCount()
 {
-    return db::scalar(u"select count(*) from t_temp_saleout"_s).toInt();
+    return db::scalar(u"select count(*) from t_temp_saleout where fcounter=?"_s, {db::counter()}).toInt();
 }
 
 Outcome scan(const QString& returnNumber, const QString& typed)
@@ -98,7 +99,7 @@ Outcome deleteLine(qint64 lineId)
     if (Outcome empty = refusedWhenEmpty(); !empty.ok)
         return empty;
     return db::inTransaction([&] {
-        db::exec(u"delete from t_temp_saleout where fid=?"_s, {lineId});
+        db::exec(u"delete from t_temp_saleout where fid=? and fcounter=?"_s, {lineId, db::counter()});
         return Outcome::done();
     });
 }
@@ -117,8 +118,8 @@ Outcome modifyLine(qint64 lineId, double quantity, double price)
     if (!(price > 0))
         return Outcome::refused(cart::notPositiveText);
     return db::inTransaction([&] {
-        db::exec(u"update t_temp_saleout set fqty=?, fsaleprice=? where fid=?"_s, {-quantity, price, lineId});
-        db::exec(u"update t_temp_saleout set fallmoney=fqty*fsaleprice where fid=?"_s, {lineId});
+        db::exec(u"update t_temp_saleout set fqty=?, fsaleprice=?, fallmoney=? where fid=? and fcounter=?"_s,
+                 {-quantity, price, -quantity * price, lineId, db::counter()});
         return Outcome::done();
     });
 }
@@ -132,32 +133,42 @@ Outcome check(const Posting& posting)
     return db::checkDocumentDate(posting.date);
 }
 
-Outcome post(const Posting& posting)
+Outcome post(const Posting& posting, QString* posted)
 {
     if (Outcome checked = check(posting); !checked.ok)
         return checked;
+    const int counter = db::counter();
     return db::inTransaction([&] {
-        const db::Table sums =
-            db::select(u"select coalesce(sum(fallmoney),0), coalesce(sum(fqty),0) from t_temp_saleout"_s);
+        const db::Table sums = db::select(
+            u"select coalesce(sum(fallmoney),0), coalesce(sum(fqty),0) from t_temp_saleout where fcounter=?"_s,
+            {counter});
         const double amount = sums.rows.first().at(0).toDouble();
         const double quantity = sums.rows.first().at(1).toDouble();
         const double points = 0.0 - posting.pointsBack;
-        db::exec(u"insert into t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
-                 "values (?,?,?,?,?,?,?)"_s,
-                 {posting.number, posting.memberId, amount, quantity, points, posting.worker.trimmed(),
-                  db::dateText(posting.date)});
+        const QString number = db::claimDocumentNumber(posting.number, [&](const QString& candidate) {
+            return db::exec(u"insert or ignore into "
+                            u"t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
+                            "values (?,?,?,?,?,?,?)"_s,
+                            {candidate, posting.memberId, amount, quantity, points, posting.worker.trimmed(),
+                             db::dateText(posting.date)})
+                       .numRowsAffected() == 1;
+        });
         // The lines carry the number of the header they are posted under.
         db::exec(
             u"insert into t_saleentry(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
             "fallmoney,fifjifen,fsaleamt) select ?,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
-            "fallmoney,fifjifen,fsaleamt from t_temp_saleout order by fid"_s,
-            {posting.number});
+            "fallmoney,fifjifen,fsaleamt from t_temp_saleout where fcounter=? order by fid"_s,
+            {number, counter});
         db::exec(u"update t_vip set fvalue=fvalue+?, fallamt=fallamt+? where fid=?"_s,
                  {points, amount, posting.memberId});
         // Returned quantities are negative, so taking them off the stock puts the goods back.
         db::exec(u"update t_item set fqty=fqty-(select sum(l.fqty) from t_temp_saleout l where "
-                 "l.fitemid=t_item.fid) where fid in (select fitemid from t_temp_saleout)"_s);
-        db::exec(u"delete from t_temp_saleout"_s);
+                 "l.fitemid=t_item.fid and l.fcounter=?) where fid in (select fitemid from t_temp_saleout "
+                 "where fcounter=?)"_s,
+                 {counter, counter});
+        db::exec(u"delete from t_temp_saleout where fcounter=?"_s, {counter});
+        if (posted)
+            *posted = number;
         return Outcome::done();
     });
 }

@@ -9,7 +9,7 @@
 #include <QString>
 
 // The return being entered: goods a member brings back, held in t_temp_saleout (one return per
-// database) until it is posted as a "TH" document into the same tables as sales, with negative
+// counter) until it is posted as a "TH" document into the same tables as sales, with negative
 // quantities and amounts.
 namespace returns {
 
@@ -55,7 +55,8 @@ Outcome check(const Posting& posting);
 
 // Posts the return in one transaction: the header, the lines, the member's points and spending taken
 // back, and the goods put back into stock; then the entered lines are gone. A failure leaves
-// everything as it was and carries the database's message.
-Outcome post(const Posting& posting);
+// everything as it was and carries the database's message. The return takes its own number, or the
+// next free one when another counter has just posted under it; posted says which.
+Outcome post(const Posting& posting, QString* posted = nullptr);
 
 } // namespace returns

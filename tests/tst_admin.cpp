@@ -8,6 +8,7 @@
 #include "db/schema.h"
 #include "db/transaction.h"
 #include "support/fault.h"
+#include "session/counters.h"
 #include "support/shop_generator.h"
 #include "support/temp_store.h"
 
@@ -126,6 +127,49 @@ class AdminTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Restoring or initialising the data pulls it from under every other counter, so both are refused
+    // while another counter is logged in, naming it; a counter that logged out, or whose program ended
+    // without a word minutes ago, no longer counts.
+    void othersLoggedIn_data()
+    {
+        QTest::addColumn<int>("beatAge");
+        QTest::addColumn<bool>("loggedOut");
+        QTest::addColumn<QString>("refusal");
+        const QString named = counters::othersLoggedInText.arg(u"收银台2（张三）"_s);
+        QTest::newRow("logged in") << 0 << false << named;
+        QTest::newRow("last beat two minutes ago") << 120 << false << named;
+        QTest::newRow("silent for four minutes") << 240 << false << QString();
+        QTest::newRow("logged out") << 0 << true << QString();
+    }
+    void othersLoggedIn()
+    {
+        QFETCH(int, beatAge);
+        QFETCH(bool, loggedOut);
+        QFETCH(QString, refusal);
+        TempStore store;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        counters::logIn(u"管理员"_s, now);
+        store.becomeCounter(2);
+        counters::logIn(u"早班"_s, now.addSecs(-600));
+        counters::logIn(u"张三"_s, now.addSecs(-600));
+        counters::beat(now.addSecs(-beatAge));
+        if (loggedOut)
+            counters::logOut();
+        store.becomeCounter(1);
+        const Outcome checked = counters::refuseWhileOthersLoggedIn(now);
+        QCOMPARE(checked.message, refusal);
+        QCOMPARE(checked.ok, refusal.isEmpty());
+        if (refusal.isEmpty())
+            return;
+        db::exec(u"insert into t_item(fnumber,fname) values ('K1','留下')"_s);
+        QString detail;
+        const Outcome restored = backup::restore(QDir(store.folder()).filePath(u"any.kmb"_s),
+                                                 QDateTime::currentDateTime(), {}, &detail);
+        QCOMPARE(restored.message, refusal);
+        QVERIFY(db::isOpen());
+        QCOMPARE(db::scalar(u"select fname from t_item where fnumber='K1'"_s).toString(), u"留下"_s);
+    }
+
     void backupFileNamesAndFolderChecks_data()
     {
         QTest::addColumn<QString>("folder");

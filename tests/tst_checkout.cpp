@@ -1,9 +1,12 @@
-#include "db/query.h"
-#include "db/values.h"
-#include "pos/cart.h"
-#include "pos/checkout.h"
 #include "db/connection.h"
 #include "db/engine.h"
+#include "db/query.h"
+#include "db/values.h"
+#include "goods/purchasing.h"
+#include "members/gifts.h"
+#include "pos/cart.h"
+#include "pos/checkout.h"
+#include "pos/returns.h"
 #include "support/fault.h"
 #include "support/temp_store.h"
 
@@ -75,7 +78,8 @@ QString snapshot()
          {u"select count(*) from t_sale"_s, u"select count(*) from t_saleentry"_s,
           u"select count(*) from t_sale_she"_s,
           u"select fvalue, fallamt, famtcount, fczamt, flevelid from t_vip order by fid"_s,
-          u"select fqty from t_item order by fid"_s, u"select fid, fallmoney from t_temp_sale order by fid"_s}) {
+          u"select fqty from t_item order by fid"_s,
+          u"select fid, fallmoney from t_temp_sale order by fid"_s}) {
         const db::Table table = db::select(sql);
         for (const QVariantList& row : table.rows)
             for (const QVariant& value : row)
@@ -96,9 +100,10 @@ public:
     QString run(const QString& action) const
     {
         QProcess script;
-        script.start(u"bash"_s,
-                     {qEnvironmentVariable("CQ_SOURCE_DIR") + u"/scripts/pg-cluster"_s, action, m_dir.path()});
-        if (!script.waitForFinished(60000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+        script.start(u"bash"_s, {qEnvironmentVariable("CQ_SOURCE_DIR") + u"/scripts/pg-cluster"_s, action,
+                                 m_dir.path()});
+        if (!script.waitForFinished(60000) || script.exitStatus() != QProcess::NormalExit ||
+            script.exitCode() != 0)
             return {};
         return QString::fromUtf8(script.readAllStandardOutput()).trimmed() + u" "_s;
     }
@@ -114,6 +119,49 @@ class CheckoutTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Two tills on one shop: the second sees none of the first's sale, return, gift or delivery lines,
+    // cannot change, clear or post them, and posts only its own.
+    void countersKeepTheirOwnLines()
+    {
+        TempStore store;
+        addItem(u"A1"_s, 10);
+        const cart::SaleMember member = addMember();
+        scan(member, u"A1"_s);
+        scan(member, u"A1"_s);
+        const qint64 firstLine = cart::lines().value(0, u"fid"_s).toLongLong();
+        QVERIFY(returns::scan(u"TH260315101500"_s, u"A1"_s).ok);
+        QVERIFY(gifts::addLineByCode(u"A1"_s, false).ok);
+        QVERIFY(purchasing::addLineByCode(u"A1"_s).ok);
+        auto counts = [] {
+            const db::Query gifts = gifts::lines();
+            return QList<int>{cart::lineCount(), returns::lineCount(),
+                              db::select(gifts.sql, gifts.params).rowCount(),
+                              purchasing::deliveryLineCount()};
+        };
+        QCOMPARE(counts(), (QList<int>{2, 1, 1, 1}));
+
+        store.becomeCounter(2);
+        QCOMPARE(counts(), (QList<int>{0, 0, 0, 0}));
+        QCOMPARE(cart::lines().rowCount(), 0);
+        QCOMPARE(cart::totals().amount, 0.0);
+        QCOMPARE(returns::lines().rowCount(), 0);
+        cart::setGift(firstLine);
+        cart::uniformDiscount(0.5);
+        cart::deleteLine(firstLine);
+        cart::clear();
+        returns::reset();
+        gifts::clearLines();
+        purchasing::clearDelivery();
+        scan(member, u"A1"_s);
+        QVERIFY(checkout::postSale(saleOf(member), rulesWith(u"10"_s)).ok);
+        QCOMPARE(db::scalar(u"select count(*) from t_saleentry where fnumber=?"_s, {saleNumber}).toInt(), 1);
+        QCOMPARE(db::scalar(u"select fqty from t_item where fnumber='A1'"_s).toDouble(), 9.0);
+
+        store.becomeCounter(1);
+        QCOMPARE(counts(), (QList<int>{2, 1, 1, 1}));
+        QCOMPARE(cart::totals().amount, 20.0);
+    }
+
     void amountChecks_data()
     {
         QTest::addColumn<double>("due");
@@ -278,8 +326,9 @@ private Q_SLOTS:
         QTest::newRow("credit record fails")
             << u"create trigger boom before insert on t_sale_she begin select raise(abort, 'no credit'); end"_s
             << false;
-        QTest::newRow("number already posted")
-            << u"insert into t_sale(fnumber,fallmoney) values ('XS260315101500',1)"_s << true;
+        QTest::newRow("header refused")
+            << u"create trigger boom before insert on t_sale begin select raise(abort, 'no header'); end"_s
+            << true;
     }
 
     void failureInTheMiddleLeavesNothing()
@@ -307,6 +356,72 @@ private Q_SLOTS:
 
     // A sale dated in a year a scan typed into the date field, or before 2000, writes nothing and keeps
     // the cart for the corrected date.
+    // Another counter posted under the sale's number (or the next ones) a moment ago: the sale still
+    // posts, under the first later second nobody took, and its lines and credit record follow it.
+    void numberTakenMeanwhile_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("free") << QStringList() << saleNumber;
+        QTest::newRow("taken") << QStringList{saleNumber} << u"XS260315101501"_s;
+        QTest::newRow("two taken") << QStringList{saleNumber, u"XS260315101501"_s} << u"XS260315101502"_s;
+        QTest::newRow("end of a day") << QStringList{u"XS260315235959"_s} << u"XS260316000000"_s;
+    }
+    void numberTakenMeanwhile()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, number);
+        TempStore store;
+        const cart::SaleMember member = addMember();
+        addItem(u"A"_s, 10);
+        scan(member, u"A"_s);
+        for (const QString& other : taken)
+            db::exec(u"insert into t_sale(fnumber,fallmoney) values (?,1)"_s, {other});
+        checkout::Sale sale = saleOf(member, true);
+        sale.number = taken.value(0, saleNumber);
+        checkout::Posted posted;
+        QVERIFY(checkout::postSale(sale, rulesWith(u"10"_s), &posted).ok);
+        QCOMPARE(posted.number, number);
+        QCOMPARE(db::scalar(u"select fallmoney from t_sale where fnumber=?"_s, {number}).toDouble(), 10.0);
+        QCOMPARE(db::scalar(u"select count(*) from t_saleentry where fnumber=?"_s, {number}).toInt(), 1);
+        QCOMPARE(db::scalar(u"select fnumid from t_sale_she"_s).toString(), number);
+    }
+
+    // With the stock rule on, a sale that would take an item below zero is refused as a whole at
+    // posting, even when each scan found stock; without it, stock may go below zero.
+    void stockRuleAtPosting_data()
+    {
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<bool>("block");
+        QTest::addColumn<bool>("posts");
+        QTest::addColumn<double>("after");
+        QTest::newRow("enough") << 2.0 << true << true << 0.0;
+        QTest::newRow("one short") << 1.0 << true << false << 1.0;
+        QTest::newRow("rule off") << 1.0 << false << true << -1.0;
+    }
+    void stockRuleAtPosting()
+    {
+        QFETCH(double, stock);
+        QFETCH(bool, block);
+        QFETCH(bool, posts);
+        QFETCH(double, after);
+        TempStore store;
+        const cart::SaleMember member = addMember(100);
+        addItem(u"A"_s, 10, stock);
+        scan(member, u"A"_s);
+        scan(member, u"A"_s);
+        const QString before = snapshot();
+        checkout::Rules rules = rulesWith(u"10"_s, true);
+        rules.blockBelowStock = block;
+        const Outcome outcome = checkout::postSale(saleOf(member), rules);
+        QCOMPARE(outcome.ok, posts);
+        QCOMPARE(db::scalar(u"select fqty from t_item"_s).toDouble(), after);
+        if (!posts) {
+            QCOMPARE(outcome.message, cart::noStockText);
+            QCOMPARE(snapshot(), before);
+        }
+    }
+
     void saleDatedNoShopMeansIsRefused_data()
     {
         QTest::addColumn<QDate>("date");

@@ -168,10 +168,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("told");
         QTest::newRow("no such server")
             << QByteArray("url=postgresql://cq@/shop?host=/nonexistent-socket-folder\n") << true << QString();
-        QTest::newRow("readable by others") << QByteArray("url=postgresql://cq@localhost/shop\n") << false
-                                            << db::openSettingsText;
-        QTest::newRow("not a server address")
-            << QByteArray("# another engine\nurl=mysql://shop\n") << true << db::badUrlText.arg(u"mysql://shop"_s);
+        QTest::newRow("readable by others")
+            << QByteArray("url=postgresql://cq@localhost/shop\n") << false << db::openSettingsText;
+        QTest::newRow("not a server address") << QByteArray("# another engine\nurl=mysql://shop\n") << true
+                                              << db::badUrlText.arg(u"mysql://shop"_s);
     }
     void connectionSettingsThatCannotBeUsedAreToldAndTheLoginStillOpens()
     {
@@ -183,7 +183,7 @@ private Q_SLOTS:
             path = folder + u"/data/"_s + db::settingsFileName;
             plant(path, settings);
             QFile::setPermissions(path, ownerOnly ? QFile::ReadOwner | QFile::WriteOwner
-                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+                                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
         });
         QCOMPARE(program.log().boxes.size(), 1);
         QCOMPARE(program.log().boxes.first().kind, messages::Kind::Error);
@@ -195,6 +195,64 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(program.login(), u"UserName"_s)->count(), 0);
         // Nothing fell back to a file of its own.
         QVERIFY(!QFile::exists(program.folder() + u"/data/cqdata.db"_s));
+    }
+
+    // The counter number: the command line wins over the settings file, 1 without either, and a number
+    // that is no counter is refused by name rather than taken as 0 or cut short.
+    void counterNumber_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("neither") << QStringList() << QByteArray() << 1 << QString();
+        QTest::newRow("file") << QStringList() << QByteArray("counter=3\n") << 3 << QString();
+        QTest::newRow("argument wins")
+            << QStringList{u"--counter"_s, u"4"_s} << QByteArray("counter = 3\n") << 4 << QString();
+        QTest::newRow("argument with =") << QStringList{u"--counter=12"_s} << QByteArray() << 12 << QString();
+        QTest::newRow("file beside a server argument")
+            << QStringList{u"--database"_s, u"postgresql://cq@/shop"_s} << QByteArray("counter=2\n") << 2
+            << QString();
+        QTest::newRow("not a number")
+            << QStringList() << QByteArray("counter=二\n") << 1 << db::badCounterText.arg(u"二"_s);
+        QTest::newRow("zero") << QStringList{u"--counter"_s, u"0"_s} << QByteArray() << 1
+                              << db::badCounterText.arg(u"0"_s);
+        QTest::newRow("fraction") << QStringList{u"--counter=2.5"_s} << QByteArray() << 1
+                                  << db::badCounterText.arg(u"2.5"_s);
+    }
+    void counterNumber()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, counter);
+        QFETCH(QString, error);
+        QTemporaryDir folder;
+        if (!settings.isEmpty()) {
+            const QString path = folder.filePath(u"data/"_s + db::settingsFileName);
+            plant(path, settings);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        db::Location location;
+        QString told;
+        QCOMPARE(db::locate(folder.path(), QStringList{u"cqstore"_s} + arguments, &location, &told),
+                 error.isEmpty());
+        QCOMPARE(told, error);
+        if (error.isEmpty())
+            QCOMPARE(location.counter, counter);
+    }
+
+    void statusBarShowsTheCounter()
+    {
+        Program program([](const QString& folder) {
+            const QString path = folder + u"/data/"_s + db::settingsFileName;
+            QDir().mkpath(folder + u"/data"_s);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("counter=7\n");
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        });
+        program.logInAsAdmin();
+        QCOMPARE(child<QLabel>(program.mainWindow(), u"StatusCounter"_s)->text(), u"收银台：7"_s);
     }
 
     void unreadableDatabaseShowsTheErrorAndTheLoginStillOpens_fileOnly()

@@ -294,15 +294,21 @@ private Q_SLOTS:
         QVERIFY(gifts::addLineById(cup, true).ok);
         QCOMPARE(gifts::recordGift(giftFor(0, 10)).message, gifts::needMemberText);
         QVERIFY(gifts::recordGift(giftFor(member, 10)).ok);
-        // A second gift under a number already taken fails at its header, after points and stock were
-        // taken: all of it goes back.
+        // A second gift that fails at its lines, after points, stock and header were written: all of it
+        // goes back.
         QVERIFY(gifts::addLineById(cup, true).ok);
-        const Outcome clash = gifts::recordGift(giftFor(member, 10));
-        QVERIFY(!clash.ok);
+        db::exec(u"alter table t_giftentry rename to t_giftentry_away"_s);
+        const Outcome failed = gifts::recordGift(giftFor(member, 10));
+        db::exec(u"alter table t_giftentry_away rename to t_giftentry"_s);
+        QVERIFY(!failed.ok);
         QCOMPARE(pointsOf(member), 90.0);
         QCOMPARE(stockOf(cup), 19.0);
         QCOMPARE(rowsOf(gifts::lines()).rowCount(), 1);
+        QCOMPARE(number(u"select count(*) from t_gift"_s), 1.0);
         QCOMPARE(number(u"select count(*) from t_giftentry"_s), 1.0);
+        // Under a number another counter took meanwhile, the gift takes the next second's.
+        QVERIFY(gifts::recordGift(giftFor(member, 10)).ok);
+        QCOMPARE(number(u"select count(*) from t_giftentry where fgiftno='ZS261212100001'"_s), 1.0);
     }
 
     void giftListWithinDates()

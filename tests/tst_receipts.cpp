@@ -226,6 +226,33 @@ private Q_SLOTS:
         QCOMPARE(text.count(u"当前积分："_s), 1);
     }
 
+    // The slip printed at checkout says which counter it came from; a reprint, maybe at another
+    // counter, does not.
+    void counterLine_data()
+    {
+        QTest::addColumn<bool>("reprint");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("checkout") << false << u"收银台：3"_s;
+        QTest::newRow("reprint") << true << QString();
+    }
+    void counterLine()
+    {
+        REQUIRE_PDFTOTEXT();
+        QFETCH(bool, reprint);
+        QFETCH(QString, line);
+        TempStore store;
+        postSale();
+        store.becomeCounter(3);
+        const auto receipt = reprint
+                                 ? output::reprintReceipt(saleNumber, output::ReceiptMode::Small, u"店长"_s)
+                                 : output::checkoutReceipt(saleNumber, output::ReceiptMode::Small);
+        QVERIFY(receipt);
+        const QString text = printed(*receipt, u"counter"_s);
+        QCOMPARE(text.count(u"收银台："_s), line.isEmpty() ? 0 : 1);
+        if (!line.isEmpty())
+            QVERIFY2(text.contains(rowPattern({line, today()})), qPrintable(text));
+    }
+
     void documentSlip_data()
     {
         QTest::addColumn<bool>("reprint");

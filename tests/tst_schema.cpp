@@ -90,6 +90,7 @@ private Q_SLOTS:
     void dayFiguresFollowTheLinesAfterATriggerWasMissing_fileOnly();
     void fileWithoutRecordsOrOperatorsIsRefused_fileOnly_data();
     void fileWithoutRecordsOrOperatorsIsRefused_fileOnly();
+    void workLinesFromBeforeCountersStayWithCounterOne_fileOnly();
 };
 
 // A connection still in use when it is removed, or any other complaint of Qt's, is a fault here.
@@ -134,10 +135,11 @@ void SchemaTest::objectHasItsColumns_data()
     add("t_shouzhi", "table", u"fid fname ftype famt fdate fmemo"_s);
     add("t_vipamt", "table", u"fid fcardid famt fdate fmemo"_s);
     add("t_shopcount", "table", u"fdate fqty famt fcost flirun fshouru fzhichu fchunlirun"_s);
-    add("t_temp_sale", "table", u"fid "_s + saleLines);
-    add("t_temp_saleout", "table", u"fid "_s + saleLines);
-    add("t_temp_zeng", "table", itemLines);
-    add("t_temp_in", "table", itemLines);
+    // Each work line belongs to the counter that entered it.
+    add("t_temp_sale", "table", u"fid "_s + saleLines + u" fcounter"_s);
+    add("t_temp_saleout", "table", u"fid "_s + saleLines + u" fcounter"_s);
+    add("t_temp_zeng", "table", itemLines + u" fcounter"_s);
+    add("t_temp_in", "table", itemLines + u" fcounter"_s);
 
     const QString itemColumns =
         u"fid fnumber fname ftypename fkuanhao fcolor fsize fqty fsaleprice finprice fma "
@@ -603,6 +605,31 @@ void SchemaTest::derivedObjectsAreMadeAgain_fileOnly()
     QString error;
     QVERIFY2(db::open(store.databasePath(), &error), qPrintable(error));
     QCOMPARE(definitionOf(object), expected);
+}
+
+// A file from before counters had lines of their own opens with its cart kept, as counter 1's.
+void SchemaTest::workLinesFromBeforeCountersStayWithCounterOne_fileOnly()
+{
+    if (ServerDatabase::wanted())
+        QSKIP("the file's schema version is the file's own");
+    TempStore store;
+    execAll(
+        u"drop view view_tempsale | drop table t_temp_sale | drop table t_counter |"
+        "create table t_temp_sale (fid integer primary key autoincrement, fnumber text, fitemid integer,"
+        " fysaleprice real not null default 0, fcostprice real not null default 0,"
+        " fsaleprice real not null default 0, fqty real not null default 0, fzhekou real not null default 0,"
+        " fallmoney real not null default 0, fifjifen boolean not null default 0 check (fifjifen in (0,1)),"
+        " fsaleamt real not null default 0) |"
+        "insert into t_temp_sale (fid, fnumber, fitemid, fqty, fallmoney) values (7, 'XS1', 3, 2, 19.5) |"
+        "pragma user_version = 2"_s);
+    QVERIFY(db::close());
+    QString error;
+    QVERIFY2(db::open(store.databasePath(), &error), qPrintable(error));
+    QCOMPARE(db::scalar(u"pragma user_version"_s).toInt(), db::schemaVersion());
+    const db::Table kept = db::select(u"select fid, fqty, fallmoney, fcounter from view_tempsale"_s);
+    QCOMPARE(kept.rowCount(), 1);
+    QCOMPARE(kept.rows.first(), (QVariantList{7, 2.0, 19.5, 1}));
+    QCOMPARE(db::scalar(u"select count(*) from t_counter"_s).toInt(), 0);
 }
 
 void SchemaTest::dayFiguresFollowTheLinesAfterATriggerWasMissing_fileOnly()

@@ -27,3 +27,12 @@ QString TempStore::databasePath() const
 {
     return m_dir.filePath(u"data/cqdata.db"_s);
 }
+
+void TempStore::becomeCounter(int counter)
+{
+    db::Location location = db::location();
+    location.counter = counter;
+    QString error;
+    if (!db::open(location, &error))
+        qFatal("cannot open the test database again: %s", qPrintable(error));
+}

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-// A fresh store database in a temporary folder (or on the test server, when the run is on one), opened as the connection of the run, made by the real
-// schema code. Closed and removed when the fixture goes.
+// A fresh store database in a temporary folder (or on the test server, when the run is on one), opened as the
+// connection of the run, made by the real schema code. Closed and removed when the fixture goes.
 class TempStore
 {
 public:
@@ -16,6 +16,8 @@ public:
     ~TempStore();
     QString folder() const { return m_dir.path(); }
     QString databasePath() const;
+    // Opens the same database again as another counter of the shop.
+    void becomeCounter(int counter);
 
 private:
     QTemporaryDir m_dir;
