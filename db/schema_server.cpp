@@ -115,11 +115,11 @@ bool upgradeFrom(Runner& runner, int from)
                u"INSERT INTO t_dbversion (fversion, fsignature) VALUES (%1, '')"_s.arg(schemaVersion()));
 }
 
-bool checkRecords(Runner& runner, bool columns, QString* error)
+bool checkRecords(QSqlDatabase& database, Runner& runner, bool columns, QString* error)
 {
     QStringList missing;
     for (const QString& table : schemaparts::recordTableNames()) {
-        QSqlQuery query(QSqlDatabase::database(u"cqstore"_s, false));
+        QSqlQuery query(database);
         query.prepare(
             u"SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
             u"AND table_name = ?"_s);
@@ -246,7 +246,7 @@ bool ensureServerSchema(QSqlDatabase& database, QString* error)
         const int found = runner.value(u"SELECT coalesce(max(fversion), 0) FROM t_dbversion"_s).toInt();
         if (found > schemaVersion())
             return refuse(newerVersionText);
-        if (!checkRecords(runner, found == schemaVersion(), error))
+        if (!checkRecords(database, runner, found == schemaVersion(), error))
             return false;
         if (found < schemaVersion())
             return runAll(runner, groundwork) && upgradeFrom(runner, found) && renewDerived(runner);

@@ -15,8 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <sqlite3.h>
 #include <zlib.h>
@@ -34,7 +36,9 @@ QStringList fingerprint()
 {
     QStringList out;
     const db::Table tables = db::select(
-        u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s);
+        ServerDatabase::wanted()
+            ? u"SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename"_s
+            : u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s);
     for (const QVariantList& t : tables.rows) {
         const QString name = t.at(0).toString();
         // Rows in a fixed order whatever the table's key (some tables have no rowid).
@@ -207,15 +211,24 @@ private Q_SLOTS:
         QFETCH(bool, compress);
         TempStore store;
         fillShop();
+        // Money is kept to the last bit of its double.
+        const double money = 0.1 + 0.2;
+        db::exec(u"UPDATE t_shouzhi SET famt = ?"_s, {money});
         const QStringList before = fingerprint();
         QTemporaryDir folder;
-        const backup::Made made = backup::backUp(folder.path(), compress, noon);
-        QVERIFY2(made.outcome.ok, qPrintable(made.outcome.message));
+        QString detail;
+        const backup::Made made = backup::backUp(folder.path(), compress, noon, {}, &detail);
+        QVERIFY2(made.outcome.ok, qPrintable(made.outcome.message + detail));
         QCOMPARE(made.outcome.message, backup::backupDoneText);
         QCOMPARE(filesIn(folder.path()), QStringList{u"cqdata260314120005.kmb"_s});
-        // A compressed backup is a gzip stream; a plain one is an SQLite file.
-        QCOMPARE(readFile(made.path).left(2) == QByteArray("\x1f\x8b"), compress);
-        QVERIFY(backup::checkBackup(made.path).ok);
+        // The server's backup is its own archive; the file's, compressed, a gzip stream, or else an SQLite
+        // file.
+        const QByteArray head = readFile(made.path).left(16);
+        if (ServerDatabase::wanted())
+            QVERIFY(head.startsWith("PGDMP"));
+        else
+            QCOMPARE(head.startsWith("\x1f\x8b"), compress);
+        QVERIFY2(backup::checkBackup(made.path, &detail).ok, qPrintable(detail));
 
         // What happens after the backup is what the restore takes away.
         db::exec(u"DELETE FROM t_vip"_s);
@@ -223,25 +236,47 @@ private Q_SLOTS:
         db::exec(u"INSERT INTO t_user (fid, fname) VALUES ('009', '后来的人')"_s);
         const QStringList changed = fingerprint();
 
-        const QDateTime later = noon.addSecs(60);
-        const Outcome restored = backup::restore(made.path, later);
-        QVERIFY2(restored.ok, qPrintable(restored.message));
+        QVERIFY(fingerprint() != before);
+
+        const db::Location where = db::location();
+        const Outcome restored = backup::restore(made.path, noon.addSecs(60), {}, &detail);
+        QVERIFY2(restored.ok, qPrintable(detail));
         QCOMPARE(restored.message, backup::restoreDoneText);
         QVERIFY(!db::isOpen());
         QString error;
-        QVERIFY2(db::open(store.databasePath(), &error), qPrintable(error));
+        QVERIFY2(db::open(where, &error), qPrintable(error));
         QCOMPARE(fingerprint(), before);
+        QCOMPARE(db::scalar(u"SELECT famt FROM t_shouzhi"_s).toDouble(), money);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_vip"_s).toInt(), 15);
+        QCOMPARE(db::scalar(u"SELECT fname FROM t_supper"_s).toString(), u"供应商甲"_s);
+        const QStringList dataFiles = filesIn(QFileInfo(store.databasePath()).absolutePath());
+        QVERIFY2(!dataFiles.join(u" "_s).contains(u"part"_s), qPrintable(dataFiles.join(u" "_s)));
+    }
 
-        // The database as it was before the restore is kept beside it.
+    // The database file as it was before the restore is kept beside it.
+    void restoreKeepsTheReplacedFileBesideIt_fileOnly()
+    {
+        if (ServerDatabase::wanted())
+            QSKIP("the server keeps no database file");
+        TempStore store;
+        fillShop();
+        QTemporaryDir folder;
+        const backup::Made made = backup::backUp(folder.path(), true, noon);
+        QVERIFY(made.outcome.ok);
+        db::exec(u"DELETE FROM t_vip"_s);
+        const QStringList changed = fingerprint();
+        const QDateTime later = noon.addSecs(60);
+        QVERIFY(backup::restore(made.path, later).ok);
+
         const QString safety = backup::safetyCopyName(store.databasePath(), later);
         QCOMPARE(QFileInfo(safety).fileName(), u"cqdata260314120105.before-restore"_s);
         QVERIFY(backup::checkBackup(safety).ok);
-        const QStringList dataFiles = filesIn(QFileInfo(store.databasePath()).absolutePath());
-        QVERIFY2(!dataFiles.join(u" "_s).contains(u"part"_s), qPrintable(dataFiles.join(u" "_s)));
+        QString error;
         QVERIFY(db::open(safety, &error));
         QCOMPARE(fingerprint(), changed);
         db::close();
         QVERIFY(db::open(store.databasePath(), &error));
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM t_vip"_s).toInt(), 15);
     }
 
     void secondBackupOfTheSameSecondReplacesTheFirst()
@@ -272,8 +307,10 @@ private Q_SLOTS:
 
     // Sales posted on the program's connection between the steps of a backup all land in the copy, and
     // the copy is consistent: every document's header sums its lines.
-    void backupTakenWhileSalesArePostedIsConsistent()
+    void backupTakenWhileSalesArePostedIsConsistent_fileOnly()
     {
+        if (ServerDatabase::wanted())
+            QSKIP("pg_dump reads one snapshot of the server");
         TempStore store;
         fillShop();
         QTemporaryDir folder;
@@ -308,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(unbalanced, 0);
     }
 
-    void restoreRefusesWhatIsNotAStoreBackup_data()
+    void restoreRefusesWhatIsNotAStoreBackup_fileOnly_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
@@ -325,11 +362,14 @@ private Q_SLOTS:
         QTest::newRow("nobody can log in") << u"nooperator"_s << db::noOperatorText;
         QTest::newRow("declares more than the disk holds") << u"huge"_s << backup::noSpaceText;
         QTest::newRow("missing file") << u"missing"_s << u"文件不存在："_s;
+        QTest::newRow("the server's backup") << u"server"_s << db::backups::serverBackupText;
     }
-    void restoreRefusesWhatIsNotAStoreBackup()
+    void restoreRefusesWhatIsNotAStoreBackup_fileOnly()
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
+        if (ServerDatabase::wanted())
+            QSKIP("the server's refusals have a test of their own");
         TempStore store;
         fillShop();
         QTemporaryDir folder;
@@ -337,6 +377,8 @@ private Q_SLOTS:
         const bool compressed = kind == u"truncatedgz"_s;
         if (kind == u"text"_s) {
             writeFile(file, "这不是数据库\nnot a database at all\n");
+        } else if (kind == u"server"_s) {
+            writeFile(file, QByteArray("PGDMP\x01\x0e\x00\x04\x08\x01\x01") + QByteArray(400, 'x'));
         } else if (kind == u"empty"_s) {
             writeFile(file, {});
         } else if (kind.startsWith(u"truncated"_s) || kind == u"damaged"_s) {
@@ -395,10 +437,174 @@ private Q_SLOTS:
             filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u"before-restore"_s).isEmpty());
     }
 
+    void restoreOnServerRefusesWhatItCannotTake_serverOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file") << u"text"_s << backup::notDatabaseText;
+        QTest::newRow("empty file") << u"empty"_s << backup::notDatabaseText;
+        QTest::newRow("missing file") << u"missing"_s << u"文件不存在："_s;
+        QTest::newRow("the file's backup") << u"file"_s << db::backups::fileBackupText;
+        QTest::newRow("the file's compressed backup") << u"filegz"_s << db::backups::fileBackupText;
+        QTest::newRow("truncated backup") << u"truncated"_s << backup::damagedText;
+        QTest::newRow("another program's database") << u"foreign"_s << backup::notDatabaseText;
+        QTest::newRow("without the settings table") << u"nocom"_s << db::missingTablesText + u"t_com"_s;
+        QTest::newRow("without a column of the goods")
+            << u"nocolumn"_s << db::missingTablesText + u"t_item.fma"_s;
+        QTest::newRow("newer schema") << u"newer"_s << db::newerVersionText;
+        QTest::newRow("nobody can log in") << u"nooperator"_s << db::noOperatorText;
+    }
+    void restoreOnServerRefusesWhatItCannotTake_serverOnly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (!ServerDatabase::wanted())
+            QSKIP("the file's refusals have a test of their own");
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"bad.kmb"_s);
+        // Backups of other databases are made from a database of their own, changed first.
+        ServerDatabase source;
+        const QHash<QString, QStringList> changes{
+            {u"foreign"_s,
+             {uR"(DO $$ DECLARE r record; BEGIN
+                    FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = current_schema() LOOP
+                      EXECUTE format('DROP TABLE %I CASCADE', r.tablename);
+                    END LOOP;
+                  END $$)"_s,
+              u"CREATE TABLE notes (id integer PRIMARY KEY, body text)"_s,
+              u"INSERT INTO notes VALUES (1, 'hello')"_s}},
+            {u"nocom"_s, {u"DROP TABLE t_com CASCADE"_s}},
+            {u"nocolumn"_s, {u"ALTER TABLE t_item DROP COLUMN fma CASCADE"_s}},
+            {u"newer"_s, {u"UPDATE t_dbversion SET fversion = fversion + 1"_s}},
+            {u"nooperator"_s, {u"DELETE FROM t_user"_s}},
+        };
+        if (kind == u"text"_s) {
+            writeFile(file, "这不是数据库\nnot a database at all\n");
+        } else if (kind == u"empty"_s) {
+            writeFile(file, {});
+        } else if (kind.startsWith(u"file"_s)) {
+            const QString plain = folder.filePath(u"plain.db"_s);
+            makeDatabase(plain, "CREATE TABLE t_com (fid INTEGER PRIMARY KEY); PRAGMA user_version = 1;");
+            if (kind == u"filegz"_s)
+                writeCompressed(file, readFile(plain));
+            else
+                QVERIFY(QFile::rename(plain, file));
+        } else if (kind != u"missing"_s) {
+            QString error;
+            QVERIFY2(db::open(db::Location{{}, source.url()}, &error), qPrintable(error));
+            for (const QString& sql : changes.value(kind))
+                db::exec(sql);
+            const backup::Made made = backup::backUp(folder.path(), true, noon);
+            QVERIFY(made.outcome.ok);
+            QVERIFY(QFile::rename(made.path, file));
+            db::close();
+            if (kind == u"truncated"_s)
+                writeFile(file, readFile(file).left(QFileInfo(file).size() / 2));
+        }
+        TempStore store;
+        fillShop();
+        const QStringList before = fingerprint();
+        QString detail;
+        const Outcome outcome = backup::restore(file, noon, {}, &detail);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, backup::restoreFailedText);
+        QVERIFY2(detail.startsWith(reason), qPrintable(detail));
+        QVERIFY(!backup::checkBackup(file).ok);
+        QVERIFY(db::isOpen());
+        QCOMPARE(fingerprint(), before);
+        // The database the backup was tried on is gone again.
+        QCOMPARE(
+            db::scalar(u"SELECT count(*) FROM pg_database WHERE datname = current_database() || '_check'"_s)
+                .toInt(),
+            0);
+    }
+
+    // The server's data is replaced in one transaction: a restore that stops half way (here on a view
+    // of the shop's own that keeps the goods table from being dropped) leaves every table as it was.
+    void aRestoreThatStopsHalfWayLeavesTheServerAsItWas_serverOnly()
+    {
+        if (!ServerDatabase::wanted())
+            QSKIP("the file is replaced by a rename, which happens whole or not at all");
+        TempStore store;
+        fillShop();
+        QTemporaryDir folder;
+        const backup::Made made = backup::backUp(folder.path(), true, noon);
+        QVERIFY(made.outcome.ok);
+        db::exec(u"DELETE FROM t_vip WHERE fid > 5"_s);
+        db::exec(u"CREATE VIEW own_goods AS SELECT fid, fname FROM t_item"_s);
+        const QStringList before = fingerprint();
+        QString detail;
+        const Outcome outcome = backup::restore(made.path, noon, {}, &detail);
+        QVERIFY(!outcome.ok);
+        QVERIFY2(detail.startsWith(db::backups::toolFailedText.arg(u"pg_restore"_s)), qPrintable(detail));
+        QVERIFY2(detail.contains(u"own_goods"_s), qPrintable(detail));
+        QVERIFY(db::isOpen());
+        QCOMPARE(fingerprint(), before);
+        QCOMPARE(db::scalar(u"SELECT count(*) FROM own_goods"_s).toInt(), 40);
+    }
+
+    // pg_dump's own words come along as the detail line when the server turns it away, and no file is
+    // left in the folder.
+    void aBackupTheServerRefusesLeavesNoFile_serverOnly()
+    {
+        if (!ServerDatabase::wanted())
+            QSKIP("the file is copied on the program's own connection");
+        TempStore store;
+        QTemporaryDir folder;
+        const QString name = db::scalar(u"SELECT current_database()"_s).toString();
+        db::exec(u"ALTER DATABASE %1 ALLOW_CONNECTIONS false"_s.arg(name));
+        QString detail;
+        const backup::Made made = backup::backUp(folder.path(), true, noon, {}, &detail);
+        db::exec(u"ALTER DATABASE %1 ALLOW_CONNECTIONS true"_s.arg(name));
+        QVERIFY(!made.outcome.ok);
+        QCOMPARE(made.outcome.message, backup::backupFailedText);
+        QVERIFY2(detail.startsWith(db::backups::toolFailedText.arg(u"pg_dump"_s)), qPrintable(detail));
+        QVERIFY2(detail.contains(u"not currently accepting connections"_s), qPrintable(detail));
+        QCOMPARE(filesIn(folder.path()), QStringList());
+    }
+
+    // An operator whose database user may not create databases cannot have the backup checked first, so
+    // nothing is restored.
+    void restoreWithoutTheRightToCreateTheCheckDatabase_serverOnly()
+    {
+        if (!ServerDatabase::wanted())
+            QSKIP("the file is checked in a temporary folder");
+        TempStore store;
+        const db::Location owner = db::location();
+        QTemporaryDir folder;
+        const backup::Made made = backup::backUp(folder.path(), true, noon);
+        QVERIFY(made.outcome.ok);
+        const QString clerk = u"cqt_clerk_%1"_s.arg(QCoreApplication::applicationPid());
+        db::exec(u"CREATE ROLE %1 LOGIN NOCREATEDB"_s.arg(clerk));
+        db::exec(u"CREATE DATABASE %1 OWNER %1"_s.arg(clerk));
+        const auto cleanUp = qScopeGuard([&] {
+            db::close();
+            QString error;
+            if (!db::open(owner, &error))
+                qFatal("cannot reopen the test database: %s", qPrintable(error));
+            db::exec(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(clerk));
+            db::exec(u"DROP ROLE IF EXISTS %1"_s.arg(clerk));
+        });
+        QUrl url(owner.url);
+        url.setUserName(clerk);
+        url.setPath(u"/"_s + clerk);
+        QString error;
+        QVERIFY2(db::open(db::Location{{}, url.toString()}, &error), qPrintable(error));
+        db::exec(u"INSERT INTO t_supper (fname) VALUES ('只在这里的供应商')"_s);
+        QString detail;
+        const Outcome outcome = backup::restore(made.path, noon, {}, &detail);
+        QVERIFY(!outcome.ok);
+        QVERIFY2(detail.startsWith(db::backups::noCheckDatabaseText), qPrintable(detail));
+        QVERIFY(db::isOpen());
+        QCOMPARE(db::scalar(u"SELECT fname FROM t_supper"_s).toString(), u"只在这里的供应商"_s);
+    }
+
     // A compressed file that unpacks far beyond the size its database header declares is stopped at that
     // size, before it can fill the disk.
-    void unpackingStopsAtTheDeclaredSize()
+    void unpackingStopsAtTheDeclaredSize_fileOnly()
     {
+        if (ServerDatabase::wanted())
+            QSKIP("the server's backups are not unpacked by the program");
         TempStore store;
         QTemporaryDir folder;
         QVERIFY(backup::backUp(folder.path(), false, noon).outcome.ok);
@@ -421,8 +627,10 @@ private Q_SLOTS:
 
     // A copy of a live database file, made the way a file manager copies it (the file and its log beside
     // it), restores with the sales still in the log.
-    void aCopiedLiveDatabaseRestoresWithItsLog()
+    void aCopiedLiveDatabaseRestoresWithItsLog_fileOnly()
     {
+        if (ServerDatabase::wanted())
+            QSKIP("a database file is no backup of the server");
         TempStore store;
         QTemporaryDir folder;
         QVERIFY(backup::backUp(folder.path(), false, noon).outcome.ok);
@@ -454,20 +662,15 @@ private Q_SLOTS:
 
     // Part files of killed backups and restores are removed by the next backup or restore; other files
     // in the folders stay.
-    void leftoverPartFilesAreRemoved()
+    void leftoverBackupPartsAreRemoved()
     {
         TempStore store;
         QTemporaryDir folder;
-        const QString data = QFileInfo(store.databasePath()).absolutePath();
-        const QStringList backupLeftovers{
-            u"cqdata260101080000.kmb.part"_s, u"cqdata260101080000-auto.kmb.part"_s,
-            u"cqdata260101080000.kmb.raw.part"_s, u"cqdata260101080000.kmb.raw.part-journal"_s};
-        const QStringList restoreLeftovers{u"cqdata.db.restore.part"_s, u"cqdata.db.restore.part-wal"_s,
-                                           u"cqdata260101080000.before-restore.part"_s};
-        for (const QString& name : backupLeftovers)
+        const QStringList leftovers{u"cqdata260101080000.kmb.part"_s, u"cqdata260101080000-auto.kmb.part"_s,
+                                    u"cqdata260101080000.kmb.raw.part"_s,
+                                    u"cqdata260101080000.kmb.raw.part-journal"_s};
+        for (const QString& name : leftovers)
             writeFile(QDir(folder.path()).filePath(name), "half");
-        for (const QString& name : restoreLeftovers)
-            writeFile(QDir(data).filePath(name), "half");
         writeFile(folder.filePath(u"cqdata260101070000.kmb"_s), "an earlier backup");
         writeFile(folder.filePath(u"notes.part"_s), "not ours");
 
@@ -475,8 +678,22 @@ private Q_SLOTS:
         QVERIFY(made.outcome.ok);
         QCOMPARE(filesIn(folder.path()),
                  (QStringList{u"cqdata260101070000.kmb"_s, u"cqdata260314120005.kmb"_s, u"notes.part"_s}));
+    }
+
+    void leftoverRestorePartsAreRemoved_fileOnly()
+    {
+        if (ServerDatabase::wanted())
+            QSKIP("a restore on the server writes no part file beside the data");
+        TempStore store;
+        QTemporaryDir folder;
+        const QString data = QFileInfo(store.databasePath()).absolutePath();
+        const QStringList leftovers{u"cqdata.db.restore.part"_s, u"cqdata.db.restore.part-wal"_s,
+                                    u"cqdata260101080000.before-restore.part"_s};
+        for (const QString& name : leftovers)
+            writeFile(QDir(data).filePath(name), "half");
+        writeFile(folder.filePath(u"cqdata260101070000.kmb"_s), "an earlier backup");
         QVERIFY(!backup::restore(folder.filePath(u"cqdata260101070000.kmb"_s), noon).ok);
-        for (const QString& name : restoreLeftovers)
+        for (const QString& name : leftovers)
             QVERIFY2(!QFile::exists(QDir(data).filePath(name)), qPrintable(name));
     }
 

@@ -17,6 +17,7 @@
 #include "session/operator_session.h"
 #include "support/fake_reader.h"
 #include "support/program.h"
+#include "support/server_database.h"
 #include "widgets/data_grid.h"
 #include "widgets/number_field.h"
 
@@ -605,7 +606,9 @@ private Q_SLOTS:
                               backup::backupDoneText}));
         const QStringList manual = QDir(folder.path()).entryList({u"cqdata????????????.kmb"_s}, QDir::Files);
         QCOMPARE(manual.size(), 1);
-        QCOMPARE(readFile(folder.filePath(manual.first())).left(2), QByteArray("\x1f\x8b"));
+        // Packed: through gzip on the file, pg_dump's own archive on the server.
+        QVERIFY(readFile(folder.filePath(manual.first()))
+                    .startsWith(ServerDatabase::wanted() ? "PGDMP" : "\x1f\x8b"));
 
         // The menu reaches the restore tab without moving the function column.
         a.program.log().clear();
@@ -661,7 +664,9 @@ private Q_SLOTS:
         QCOMPARE(a.program.log().texts(), QStringList{backup::restoreDoneText});
         QCOMPARE(quits.size(), 1);
         QVERIFY(!db::isOpen());
-        QVERIFY(!QDir(a.program.folder() + u"/data"_s).entryList({u"*.before-restore"_s}).isEmpty());
+        // The file's restore keeps the database it replaced beside it; the server keeps no file.
+        QCOMPARE(QDir(a.program.folder() + u"/data"_s).entryList({u"*.before-restore"_s}).isEmpty(),
+                 ServerDatabase::wanted());
         a.program.restart();
         QCOMPARE(db::scalar(u"SELECT fname FROM t_supper"_s).toString(), u"备份里的供应商"_s);
     }
