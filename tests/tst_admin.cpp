@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -118,6 +119,18 @@ QString rootLink()
     const QString link = dir.filePath(u"root"_s);
     QFile::link(u"/"_s, link);
     return link;
+}
+
+// Runs a statement on the test server's maintenance database, beside the program's own connection.
+void onMaintenanceDatabase(const QString& sql)
+{
+    PGconn* connection = PQconnectdb(qgetenv("CQ_TEST_POSTGRES").constData());
+    PGresult* result = PQexec(connection, sql.toUtf8().constData());
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QByteArray why = PQresultErrorMessage(result);
+    PQclear(result);
+    PQfinish(connection);
+    QVERIFY2(ok, why.constData());
 }
 
 QStringList filesIn(const QString& folder)
@@ -552,10 +565,10 @@ private Q_SLOTS:
         TempStore store;
         QTemporaryDir folder;
         const QString name = db::scalar(u"SELECT current_database()"_s).toString();
-        db::exec(u"ALTER DATABASE %1 ALLOW_CONNECTIONS false"_s.arg(name));
+        onMaintenanceDatabase(u"ALTER DATABASE %1 ALLOW_CONNECTIONS false"_s.arg(name));
         QString detail;
         const backup::Made made = backup::backUp(folder.path(), true, noon, {}, &detail);
-        db::exec(u"ALTER DATABASE %1 ALLOW_CONNECTIONS true"_s.arg(name));
+        onMaintenanceDatabase(u"ALTER DATABASE %1 ALLOW_CONNECTIONS true"_s.arg(name));
         QVERIFY(!made.outcome.ok);
         QCOMPARE(made.outcome.message, backup::backupFailedText);
         QVERIFY2(detail.startsWith(db::backups::toolFailedText.arg(u"pg_dump"_s)), qPrintable(detail));
@@ -865,10 +878,14 @@ private Q_SLOTS:
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_gift"_s).toInt(), 1);
         QCOMPARE(db::scalar(u"SELECT count(*) FROM t_supper"_s).toInt(), 1);
         // The day figures still follow the sales kept.
-        QCOMPARE(db::scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND sql LIKE "
-                            u"'%t_saleday%'"_s)
-                     .toInt(),
-                 6);
+        QCOMPARE(
+            db::scalar(ServerDatabase::wanted()
+                           ? u"SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal AND tgenabled = 'O' "
+                             u"AND tgrelid IN ('t_sale'::regclass, 't_saleentry'::regclass)"_s
+                           : u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND sql LIKE "
+                             u"'%t_saleday%'"_s)
+                .toInt(),
+            6);
         QCOMPARE(db::scalar(u"SELECT total(flines) FROM t_saleday"_s).toLongLong(),
                  db::scalar(u"SELECT count(*) FROM t_saleentry"_s).toLongLong());
     }
@@ -890,7 +907,8 @@ private Q_SLOTS:
             u"INSERT INTO t_sale (fnumber, fdate, fworker) VALUES ('N1', '2026-03-15 09:00:00', '管理员')"_s);
         db::exec(
             u"INSERT INTO t_saleentry (fnumber, fitemid, fqty, fallmoney, fcostprice) VALUES ('N1', 1, 2, 30, 4)"_s);
-        const db::Table kept = db::select(u"SELECT fdate, flines, famt, fcost FROM t_saleday WHERE flines > 0"_s);
+        const db::Table kept =
+            db::select(u"SELECT fdate, flines, famt, fcost FROM t_saleday WHERE flines > 0"_s);
         QCOMPARE(kept.rowCount(), 1);
         QCOMPARE(kept.rows.first(), (QVariantList{u"2026-03-15"_s, 1, 30.0, 8.0}));
     }
@@ -908,7 +926,12 @@ private Q_SLOTS:
         row.insert(u"fcardno"_s, u"3"_s);
         settings::save(row);
         QCOMPARE(settings::load(), row);
-        QCOMPARE(db::scalar(u"SELECT typeof(fviprmb) FROM t_com"_s).toString(), u"real"_s);
+        // Stored as a number, not as the text typed.
+        if (ServerDatabase::wanted())
+            QCOMPARE(db::scalar(u"SELECT pg_typeof(fviprmb)::text FROM t_com"_s).toString(),
+                     u"double precision"_s);
+        else
+            QCOMPARE(db::scalar(u"SELECT typeof(fviprmb) FROM t_com"_s).toString(), u"real"_s);
         QCOMPARE(db::scalar(u"SELECT fiftixing FROM t_com"_s).toInt(), 1);
     }
 };
