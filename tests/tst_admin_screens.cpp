@@ -673,8 +673,10 @@ private Q_SLOTS:
 
     // A restore killed on its way leaves its part files beside the database; the next start removes them
     // and opens the database as it was.
-    void startRemovesWhatAKilledRestoreLeft()
+    void startRemovesWhatAKilledRestoreLeft_fileOnly()
     {
+        if (ServerDatabase::wanted())
+            QSKIP("a restore on the server leaves no part file beside the data");
         const QStringList leftovers{u"cqdata.db.restore.part"_s, u"cqdata.db.restore.part-journal"_s,
                                     u"cqdata260101080000.before-restore.part"_s};
         Program program([&](const QString& folder) {
