@@ -18,6 +18,7 @@ void replace(const QString& file, const QDateTime& when, const Between& between)
 
 namespace db::backups::server {
 void write(const QString& target, bool compress, const Between& between);
-void check(const QString& file);
+void check(const QString& file, const Between& between = {});
+// Window events run while the backup is checked, not while the data is replaced.
 void replace(const QString& file, const Between& between);
 } // namespace db::backups::server

@@ -146,6 +146,15 @@ QString openDatabaseName()
     return query.value(0).toString();
 }
 
+// The open database's name with "_check" after it, within the 63 bytes the server keeps of a name.
+QString scratchName(QString name)
+{
+    const QString suffix = u"_check"_s;
+    while (name.toUtf8().size() + suffix.size() > 63)
+        name.chop(1);
+    return name + suffix;
+}
+
 // A backup of the server is pg_dump's custom archive, which opens with "PGDMP"; the file's backups are an
 // SQLite database, plain or through gzip.
 void checkKind(const QString& backupFile)
@@ -239,21 +248,22 @@ void write(const QString& target, bool compress, const Between& between)
     run(u"pg_dump"_s, arguments, addressOf(location().url), toolFailedText.arg(u"pg_dump"_s), between);
 }
 
-void check(const QString& backupFile)
+void check(const QString& backupFile, const Between& between)
 {
     checkKind(backupFile);
-    const QString name = openDatabaseName() + u"_check"_s;
+    const QString name = scratchName(openDatabaseName());
     const ScratchDatabase scratch(name);
     run(u"pg_restore"_s, {u"--no-owner"_s, u"--no-privileges"_s, u"--exit-on-error"_s, backupFile},
-        addressOf(location().url, name), damagedText, {});
+        addressOf(location().url, name), damagedText, between);
     checkRestored(name);
 }
 
 // The live data is replaced in one transaction of the server's, so a failure half way leaves it as it
-// was. Nothing of ours is connected meanwhile: no list's read or lock stands in the way.
+// was. Nothing of ours is connected meanwhile: no list's read or lock stands in the way, and no window
+// event runs, since none could reach the data.
 void replace(const QString& backupFile, const Between& between)
 {
-    check(backupFile);
+    check(backupFile, between);
     const Location where = location();
     const Address address = addressOf(where.url, openDatabaseName());
     QString closeError;
@@ -263,7 +273,7 @@ void replace(const QString& backupFile, const Between& between)
         run(u"pg_restore"_s,
             {u"--clean"_s, u"--if-exists"_s, u"--single-transaction"_s, u"--no-owner"_s, u"--no-privileges"_s,
              backupFile},
-            address, toolFailedText.arg(u"pg_restore"_s), between);
+            address, toolFailedText.arg(u"pg_restore"_s), {});
     } catch (const Error& e) {
         QString reopenError;
         if (!open(where, &reopenError))
