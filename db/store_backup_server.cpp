@@ -123,7 +123,7 @@ void run(const QString& name, const QStringList& arguments, const Address& addre
         return;
     QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (said.isEmpty())
-        said = process.exitStatus() == QProcess::NormalExit ? u"exit code %1"_s.arg(process.exitCode())
+        said = process.exitStatus() == QProcess::NormalExit ? u"退出代码：%1"_s.arg(process.exitCode())
                                                             : process.errorString();
     fail(why + u"\n"_s + said);
 }

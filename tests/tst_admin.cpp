@@ -576,6 +576,34 @@ private Q_SLOTS:
         QCOMPARE(filesIn(folder.path()), QStringList());
     }
 
+    // A password in the address reaches pg_dump through its environment: every user of the machine can
+    // read a program's command line.
+    void aPasswordInTheAddressStaysOffTheCommandLine_serverOnly()
+    {
+        if (!ServerDatabase::wanted())
+            QSKIP("the file needs no password");
+        TempStore store;
+        QUrl url(db::location().url);
+        const QByteArray password = "pw-" + QByteArray::number(QCoreApplication::applicationPid());
+        url.setPassword(QString::fromLatin1(password));
+        QString error;
+        QVERIFY2(db::open(db::Location{{}, url.toString()}, &error), qPrintable(error));
+        QTemporaryDir folder;
+        int looked = 0;
+        QStringList shownBy;
+        const backup::Made made = backup::backUp(folder.path(), true, noon, [&] {
+            ++looked;
+            for (const QString& process : QDir(u"/proc"_s).entryList({u"[0-9]*"_s}, QDir::Dirs)) {
+                const QByteArray line = readFile(u"/proc/%1/cmdline"_s.arg(process));
+                if (line.contains(password) && line.contains("pg_dump"))
+                    shownBy << process;
+            }
+        });
+        QVERIFY(made.outcome.ok);
+        QVERIFY(looked > 0);
+        QCOMPARE(shownBy, QStringList());
+    }
+
     // An operator whose database user may not create databases cannot have the backup checked first, so
     // nothing is restored.
     void restoreWithoutTheRightToCreateTheCheckDatabase_serverOnly()
