@@ -4,7 +4,7 @@
 // with nothing changed). Beside each, SQLite's C interface runs the same work on its own connection set
 // up as the program's (no lock per call, writes synced); each pair runs twice in turn (A B A B).
 //
-//   cqslot build/bench/bench_accounts --benchmark_filter='GoodsYear|Profit'
+//   build/bench/bench_accounts --benchmark_filter='GoodsYear|Profit'
 #include "accounts/profit_page.h"
 #include "accounts/statistics.h"
 #include "accounts/statistics_pages.h"

@@ -17,7 +17,7 @@
 // benchmark starts (and removes) through scripts/pg-cluster, or the one CQ_BENCH_POSTGRES names
 // (postgresql://USER@/postgres?host=DIR), where it makes a database of its own and drops it afterwards.
 //
-//   cqslot build/bench/bench_server --benchmark_counters_tabular=true
+//   build/bench/bench_server --benchmark_counters_tabular=true
 #include "accounts/statistics.h"
 #include "db/connection.h"
 #include "db/engine.h"
