@@ -57,6 +57,20 @@ QStringList fingerprint()
     return out;
 }
 
+// A refused restore: the system's failure message with the reason as its detail, the same file refused
+// by the check, and the data as it was, with the database still open.
+void refusedRestore(const QString& file, const QString& reason, const QStringList& before)
+{
+    QString detail;
+    const Outcome outcome = backup::restore(file, noon, {}, &detail);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.message, backup::restoreFailedText);
+    QVERIFY2(detail.startsWith(reason), qPrintable(detail));
+    QVERIFY(!backup::checkBackup(file).ok);
+    QVERIFY(db::isOpen());
+    QCOMPARE(fingerprint(), before);
+}
+
 // A small shop with rows in the master, document and side tables.
 void fillShop()
 {
@@ -434,14 +448,9 @@ private Q_SLOTS:
         }
         const QStringList before = fingerprint();
         const QByteArray databaseBytesBefore = readFile(store.databasePath());
-        QString detail;
-        const Outcome outcome = backup::restore(file, noon, {}, &detail);
-        QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, backup::restoreFailedText);
-        QVERIFY2(detail.startsWith(reason), qPrintable(detail));
-        QVERIFY(!backup::checkBackup(file).ok);
-        QVERIFY(db::isOpen());
-        QCOMPARE(fingerprint(), before);
+        refusedRestore(file, reason, before);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(readFile(store.databasePath()), databaseBytesBefore);
         // Nothing is left behind: no safety copy, no part file.
         QCOMPARE(filesIn(QFileInfo(store.databasePath()).absolutePath()).filter(u".db"_s).size(),
@@ -517,14 +526,9 @@ private Q_SLOTS:
         TempStore store;
         fillShop();
         const QStringList before = fingerprint();
-        QString detail;
-        const Outcome outcome = backup::restore(file, noon, {}, &detail);
-        QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, backup::restoreFailedText);
-        QVERIFY2(detail.startsWith(reason), qPrintable(detail));
-        QVERIFY(!backup::checkBackup(file).ok);
-        QVERIFY(db::isOpen());
-        QCOMPARE(fingerprint(), before);
+        refusedRestore(file, reason, before);
+        if (QTest::currentTestFailed())
+            return;
         // The database the backup was tried on is gone again.
         QCOMPARE(
             db::scalar(u"SELECT count(*) FROM pg_database WHERE datname = current_database() || '_check'"_s)
