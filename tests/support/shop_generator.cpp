@@ -1,9 +1,9 @@
 #include "support/shop_generator.h"
 
+#include "db/connection.h"
 #include "db/query.h"
 #include "db/transaction.h"
 #include "db/values.h"
-#include "support/server_database.h"
 
 #include <QElapsedTimer>
 
@@ -31,7 +31,7 @@ QString padded(const QString& number, int width)
 // The ISO day `days` days before the day bound to the next "?".
 QString daysBefore(const QString& days)
 {
-    if (ServerDatabase::wanted())
+    if (db::location().onServer())
         return u"to_char(cast(? as date) - cast(%1 as integer), 'YYYY-MM-DD')"_s.arg(days);
     return u"date(?, '-' || (%1) || ' days')"_s.arg(days);
 }
