@@ -495,41 +495,6 @@ using namespace schemaparts;
 
 namespace {
 
-// Runs the statements of the schema on one query, keeping the first failure's text.
-class Runner
-{
-public:
-    explicit Runner(QSqlDatabase& database) : m_query(database) {}
-
-    bool run(const QString& sql, const QVariantList& params = {})
-    {
-        bool ok = m_query.prepare(sql);
-        for (const QVariant& value : params)
-            m_query.addBindValue(value);
-        ok = ok && m_query.exec();
-        if (!ok)
-            m_error = m_query.lastError().text();
-        return ok;
-    }
-
-    // The first column of the first row of sql, or an invalid value when the statement failed.
-    QVariant value(const QString& sql)
-    {
-        if (!run(sql))
-            return {};
-        const QVariant result = m_query.next() ? m_query.value(0) : QVariant(0);
-        m_query.finish();
-        return result;
-    }
-
-    const QString& error() const { return m_error; }
-    void finish() { m_query.finish(); }
-
-private:
-    QSqlQuery m_query;
-    QString m_error;
-};
-
 // Runs body's statements on the runner in one transaction: all of them land, or none.
 bool inOneTransaction(QSqlDatabase& database, Runner& runner, const std::function<bool()>& body,
                       QString* error)

@@ -31,35 +31,7 @@ END $$)"_s,
 LANGUAGE sql IMMUTABLE STRICT AS 'SELECT round($1::numeric, $2)::double precision')"_s,
 };
 
-class Runner
-{
-public:
-    explicit Runner(QSqlDatabase& database) : m_query(database) {}
-
-    bool run(const QString& sql, const QVariantList& params = {})
-    {
-        bool ok = params.isEmpty() ? m_query.exec(sql) : m_query.prepare(sql);
-        if (ok && !params.isEmpty()) {
-            for (const QVariant& value : params)
-                m_query.addBindValue(value);
-            ok = m_query.exec();
-        }
-        if (!ok && m_error.isEmpty())
-            m_error = m_query.lastError().text();
-        return ok;
-    }
-    QVariant value(const QString& sql)
-    {
-        if (!run(sql))
-            return {};
-        return m_query.next() ? m_query.value(0) : QVariant();
-    }
-    const QString& error() const { return m_error; }
-
-private:
-    QSqlQuery m_query;
-    QString m_error;
-};
+using schemaparts::Runner;
 
 bool runAll(Runner& runner, const QStringList& statements)
 {
