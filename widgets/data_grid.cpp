@@ -5,6 +5,7 @@
 #include "db/sorting.h"
 #include "db/text_format.h"
 #include "widgets/messages.h"
+#include "widgets/row_store.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -23,13 +24,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -51,235 +49,6 @@ bool isNumericFormat(const QString& format)
 {
     return !format.isEmpty();
 }
-
-// A growing array in large fixed chunks: appending never moves what is held (no copy of a million
-// rows when it grows, no peak of old and new array together) and takes one allocation per 64k cells.
-template <typename T> class ChunkedArray
-{
-public:
-    void clear()
-    {
-        m_chunks.clear();
-        m_size = 0;
-    }
-    void push_back(T value)
-    {
-        if ((m_size & mask) == 0)
-            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(chunkSize));
-        m_chunks.back()[m_size & mask] = value;
-        ++m_size;
-    }
-    T operator[](size_t i) const { return m_chunks[i >> shift][i & mask]; }
-
-private:
-    static constexpr size_t shift = 16;
-    static constexpr size_t chunkSize = size_t(1) << shift;
-    static constexpr size_t mask = chunkSize - 1;
-    std::vector<std::unique_ptr<T[]>> m_chunks;
-    size_t m_size = 0;
-};
-
-// Rows packed column by column: a type byte and eight bytes per cell, texts as UTF-8 in large blocks.
-// A goods row takes about a fifth of what a list of QVariants would.
-class RowStore
-{
-public:
-    enum Type : quint8
-    {
-        Null,
-        Integer,
-        Floating,
-        Text
-    };
-
-    void clear(int columns)
-    {
-        m_columns = columns;
-        m_rows = 0;
-        m_types.clear();
-        m_cells.clear();
-        m_blocks.clear();
-        m_blockUsed = blockSize;
-    }
-    int size() const { return m_rows; }
-    int columns() const { return m_columns; }
-
-    void append(const db::Cursor& cursor)
-    {
-        for (int c = 0; c < m_columns; ++c) {
-            switch (cursor.cell(c)) {
-            case db::Cursor::Cell::Null:
-                push(Null, 0);
-                break;
-            case db::Cursor::Cell::Integer:
-                push(Integer, static_cast<quint64>(cursor.integer(c)));
-                break;
-            case db::Cursor::Cell::Floating:
-                push(Floating, std::bit_cast<quint64>(cursor.floating(c)));
-                break;
-            case db::Cursor::Cell::Text:
-                push(Text, keep(cursor.utf8(c)));
-                break;
-            }
-        }
-        ++m_rows;
-    }
-    void append(const QVariantList& row)
-    {
-        for (int c = 0; c < m_columns; ++c) {
-            const QVariant value = row.value(c);
-            if (value.isNull()) {
-                push(Null, 0);
-                continue;
-            }
-            switch (value.metaType().id()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                push(Integer, static_cast<quint64>(value.toLongLong()));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                push(Floating, std::bit_cast<quint64>(value.toDouble()));
-                break;
-            default:
-                push(Text, keep(value.toString().toUtf8()));
-            }
-        }
-        ++m_rows;
-    }
-
-    Type type(int row, int column) const { return static_cast<Type>(m_types[at(row, column)]); }
-    qint64 integer(int row, int column) const { return static_cast<qint64>(m_cells[at(row, column)]); }
-    double floating(int row, int column) const { return std::bit_cast<double>(m_cells[at(row, column)]); }
-    QByteArrayView text(int row, int column) const
-    {
-        const quint64 ref = m_cells[at(row, column)];
-        const auto block = static_cast<size_t>(ref >> 44);
-        const auto offset = static_cast<qsizetype>((ref >> 22) & lengthMask);
-        return QByteArrayView(m_blocks[block].get() + offset, static_cast<qsizetype>(ref & lengthMask));
-    }
-    double number(int row, int column) const
-    {
-        switch (type(row, column)) {
-        case Integer:
-            return static_cast<double>(integer(row, column));
-        case Floating:
-            return floating(row, column);
-        case Text:
-            return text(row, column).toByteArray().toDouble();
-        default:
-            return 0;
-        }
-    }
-    QVariant value(int row, int column) const
-    {
-        switch (type(row, column)) {
-        case Integer:
-            return QVariant(static_cast<qlonglong>(integer(row, column)));
-        case Floating:
-            return QVariant(floating(row, column));
-        case Text:
-            return QVariant(QString::fromUtf8(text(row, column)));
-        default:
-            return {};
-        }
-    }
-
-    // Orders rows by one column in the database's order (empty cells, then numbers by value, then texts
-    // byte by byte), rows that tie keeping the order they were read in. The cells are gathered once into
-    // one flat array: sorting a long list then reads neighbouring memory instead of looking every cell
-    // up in the store again at each comparison.
-    void sortByColumn(QList<int>& rows, int column, bool descending) const
-    {
-        struct Key
-        {
-            int rank;
-            bool whole;
-            qint64 integer;
-            double number;
-            QByteArrayView text;
-            int row;
-        };
-        std::vector<Key> keys;
-        keys.reserve(static_cast<size_t>(rows.size()));
-        for (int row : std::as_const(rows)) {
-            const Type t = type(row, column);
-            Key key{t == Null ? 0 : t == Text ? 2 : 1, t == Integer, 0, 0, {}, row};
-            if (t == Text)
-                key.text = text(row, column);
-            else if (t == Integer)
-                key.integer = integer(row, column);
-            else if (t == Floating)
-                key.number = floating(row, column);
-            keys.push_back(key);
-        }
-        const auto order = [](const Key& a, const Key& b) {
-            if (a.rank != b.rank)
-                return a.rank < b.rank ? -1 : 1;
-            if (a.rank == 2) {
-                const int common = std::memcmp(a.text.data(), b.text.data(),
-                                               static_cast<size_t>(std::min(a.text.size(), b.text.size())));
-                if (common != 0)
-                    return common;
-                return a.text.size() == b.text.size() ? 0 : a.text.size() < b.text.size() ? -1 : 1;
-            }
-            if (a.rank == 0)
-                return 0;
-            if (a.whole && b.whole)
-                return a.integer == b.integer ? 0 : a.integer < b.integer ? -1 : 1;
-            const double x = a.whole ? static_cast<double>(a.integer) : a.number;
-            const double y = b.whole ? static_cast<double>(b.integer) : b.number;
-            return x == y ? 0 : x < y ? -1 : 1;
-        };
-        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-            const int o = order(a, b);
-            if (o != 0)
-                return descending ? o > 0 : o < 0;
-            return a.row < b.row;
-        });
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            rows[i] = keys[static_cast<size_t>(i)].row;
-    }
-
-private:
-    static constexpr qsizetype blockSize = qsizetype(1) << 22;
-    static constexpr quint64 lengthMask = (quint64(1) << 22) - 1;
-
-    size_t at(int row, int column) const { return static_cast<size_t>(row) * m_columns + column; }
-    void push(Type type, quint64 cell)
-    {
-        m_types.push_back(type);
-        m_cells.push_back(cell);
-    }
-    // Copies a text into the current block (a new one when it is full) and returns its reference:
-    // block, offset and length. A cell keeps at most 4 MB of text, far beyond anything a list shows.
-    // An empty text still needs a block to point into, also when it is the first text of the list.
-    quint64 keep(QByteArrayView bytes)
-    {
-        const qsizetype length = std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(lengthMask));
-        if (m_blocks.empty() || m_blockUsed + length > blockSize) {
-            m_blocks.push_back(std::make_unique<char[]>(static_cast<size_t>(blockSize)));
-            m_blockUsed = 0;
-        }
-        // An empty text may have no bytes at all to copy from.
-        if (length > 0)
-            std::memcpy(m_blocks.back().get() + m_blockUsed, bytes.data(), static_cast<size_t>(length));
-        const quint64 ref = (static_cast<quint64>(m_blocks.size() - 1) << 44) |
-                            (static_cast<quint64>(m_blockUsed) << 22) | static_cast<quint64>(length);
-        m_blockUsed += length;
-        return ref;
-    }
-
-    int m_columns = 0;
-    int m_rows = 0;
-    ChunkedArray<quint8> m_types;
-    ChunkedArray<quint64> m_cells;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    qsizetype m_blockUsed = blockSize;
-};
 
 // A text such as "2024-05-01 13:45:10": a column holding these is widened to show them whole.
 bool isDateTime(const QString& text)
@@ -404,12 +173,14 @@ public:
     }
     bool yes(int storedRow, int field) const
     {
-        switch (m_store.type(storedRow, field)) {
+        const RowStore::Cell cell = m_store.cell(storedRow, field);
+        switch (cell.type) {
         case RowStore::Integer:
+            return cell.integer != 0;
         case RowStore::Floating:
-            return m_store.number(storedRow, field) != 0;
+            return cell.floating != 0;
         case RowStore::Text: {
-            const QByteArray text = m_store.text(storedRow, field).toByteArray().trimmed();
+            const QByteArray text = cell.text.toByteArray().trimmed();
             return text == "1" || text.compare("true", Qt::CaseInsensitive) == 0;
         }
         default:
@@ -495,7 +266,6 @@ public:
         m_idle.stop();
         m_cursor.reset();
     }
-
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
     int columnCount(const QModelIndex& parent = {}) const override
@@ -919,8 +689,7 @@ void DataGrid::reread(const db::Query& query, bool knownLong)
     const bool sortsAsText = sortKind == db::FieldKind::Text || sortKind == db::FieldKind::LongText;
     const QString order = m_sortColumn < 0
                               ? QString()
-                              : db::byteOrder(m_columns.at(m_sortColumn).field, m_descending,
-                                              sortsAsText);
+                              : db::byteOrder(m_columns.at(m_sortColumn).field, m_descending, sortsAsText);
     if (order.isEmpty() || knownLong) {
         m_model->open(query, order);
     } else {
