@@ -1,7 +1,6 @@
 #include "db/engine.h"
 
 #include "db/query.h"
-#include "db/sorting.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -73,20 +72,6 @@ QString forEngine(const QString& sql)
         translated.clear();
     return translated.insert(sql, translate(sql)).value();
 }
-
-QString byteOrder(const QString& field, bool descending, bool text)
-{
-    // The server's case-insensitive texts compare folded whatever the collation, so they are read as plain
-    // texts first; numbers take no collation there.
-    QString term = quoted(field);
-    if (text)
-        term = onServer() ? u"cast(%1 as text) collate \"C\""_s.arg(term) : term + u" collate binary"_s;
-    // Empty cells come first going up and last going down, as the file has them.
-    if (onServer())
-        return term + (descending ? u" desc nulls last"_s : u" asc nulls first"_s);
-    return term + (descending ? u" desc"_s : u" asc"_s);
-}
-
 
 // Programs sharing one file take the write lock when a transaction begins, not at its first write: a
 // transaction that read first and then wanted to write could not wait for another writer (each would

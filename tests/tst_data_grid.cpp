@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -50,11 +51,11 @@ constexpr int longListRows = 1500;
 struct Catalogue
 {
     TempStore store;
-    Catalogue()
+    explicit Catalogue(int rows = longListRows)
     {
         db::Transaction transaction;
-        for (int i = 0; i < longListRows; ++i) {
-            const int n = (i * 7919) % longListRows;
+        for (int i = 0; i < rows; ++i) {
+            const int n = (i * 7919) % rows;
             db::exec(u"insert into t_item(fnumber, fname, fqty, fsaleprice, fifji) values (?,?,?,?,?)"_s,
                      {(n % 3 ? u"a%1"_s : u"B%1"_s).arg(n, 4, 10, QChar(u'0')), u"货品%1"_s.arg(n),
                       double(n % 37), n % 11 ? 0.25 * (n % 53) : 0.0, n % 2});
@@ -226,6 +227,8 @@ private Q_SLOTS:
     void selectedRowSurvivesSortAndRefresh();
     void printAndExportWalkEveryRowInShownOrder();
     void yesNoCellsShowCheckMarks();
+    void titleClickFarDownStartsAtTheOperatorsRow_data();
+    void titleClickFarDownStartsAtTheOperatorsRow();
     void columnWidthsFitTheirTexts();
     void anOpenListLetsGoOfItsStatement_data();
     void anOpenListLetsGoOfItsStatement();
@@ -557,6 +560,72 @@ void DataGridTest::columnWidthsFitTheirTexts()
     view->setColumnWidth(0, 120);
     grid.setTable(table);
     QCOMPARE(view->columnWidth(0), 120);
+}
+
+void DataGridTest::titleClickFarDownStartsAtTheOperatorsRow_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("landing");
+    QTest::newRow("text, going down") << 0 << u"fnumber"_s << 1 << 5000;
+    QTest::newRow("text, going up") << 0 << u"fnumber"_s << 2 << 5000;
+    QTest::newRow("price with ties, going down") << 2 << u"fsaleprice"_s << 1 << 5000;
+    QTest::newRow("price with ties, going up") << 2 << u"fsaleprice"_s << 2 << 4500;
+    QTest::newRow("empty price, going down") << 2 << u"fsaleprice"_s << 1 << 5500;
+}
+
+// A title click on a long list still being read, with the operator's row landing far down the new
+// order: the list shows from that row on, at the top of the view, without reading the rows above it;
+// scrolling up reads them, and the whole list is then in the new order, ties in the order of their ids.
+void DataGridTest::titleClickFarDownStartsAtTheOperatorsRow()
+{
+    QFETCH(int, column);
+    QFETCH(QString, field);
+    QFETCH(int, clicks);
+    QFETCH(int, landing);
+    constexpr int rows = 6000;
+    Catalogue catalogue(rows);
+    const db::Table all = db::select(catalogueQuery);
+    QList<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    const bool descending = clicks % 2 == 1;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QVariant x = all.value(a, field);
+        const QVariant y = all.value(b, field);
+        return descending ? before(y, x) : before(x, y);
+    });
+    const int chosen = order.at(landing);
+    if (landing == 5500)
+        QVERIFY(all.value(chosen, field).isNull());
+
+    DataGrid grid;
+    QAbstractItemModelTester tester(grid.view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.setColumns(catalogueColumns());
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setQuery(catalogueQuery);
+    grid.selectRow(chosen);
+    const QVariant id = grid.currentValue(u"fid"_s);
+    QCOMPARE(id, all.value(chosen, u"fid"_s));
+    for (int click = 0; click < clicks; ++click)
+        grid.clickTitle(column);
+    QCOMPARE(grid.currentValue(u"fid"_s), id);
+    QCOMPARE(grid.currentRow(), landing);
+    QCOMPARE(grid.view()->rowAt(0), landing);
+    QCOMPARE(grid.shownText(landing + 1, 0), all.value(order.at(landing + 1), u"fnumber"_s).toString());
+
+    // Up one row: the rows above are read, and the operator's row stays where it was.
+    QTest::keyClick(grid.view(), Qt::Key_Up);
+    QCOMPARE(grid.currentRow(), landing - 1);
+    QCOMPARE(grid.currentValue(u"fid"_s), all.value(order.at(landing - 1), u"fid"_s));
+    QStringList expected;
+    for (int r : std::as_const(order))
+        expected << all.value(r, u"fnumber"_s).toString();
+    QCOMPARE(grid.rowCount(), rows);
+    QCOMPARE(shownColumn(grid, 0), expected);
 }
 
 QTEST_MAIN(DataGridTest)

@@ -42,6 +42,9 @@ const QString yesMark = u"√"_s;
 // reads instead of thousands.
 constexpr int firstReadRows = 256;
 constexpr int maxReadRows = 32768;
+// A list read again in another order keeps the operator's row: when more rows than this come before it,
+// the rows above it are left unread until the operator goes up to them.
+constexpr int readUpToRow = 4096;
 // How long a list keeps its statement open after its last read.
 constexpr int idleLetGoMs = 1000;
 
@@ -66,6 +69,16 @@ QString cellText(const QVariant& value, const GridColumn& column, bool yesNo)
 }
 
 } // namespace
+
+// What picks a row out again after its list has been read anew: its "fid" when it has one, otherwise
+// every value it holds.
+struct RowKey
+{
+    QList<int> fields;
+    QVariantList values;
+    QVariant id;        // its "fid", when the list has one
+    QVariant sortValue; // as stored, in the column the list is sorted by
+};
 
 // The rows of a query or of a table in memory, arranged by the grid's columns. A query's rows are
 // read as the view asks for them; the edit role carries the stored value.
@@ -92,31 +105,36 @@ public:
         endReset();
     }
 
-    // Opens the query in the given order ("" for its own), reading the first rows.
-    void open(const db::Query& query, const QString& orderBy)
+    // Opens the query in the given order ("" for its own), reading the first rows, and returns the
+    // shown position of the row the key picks out (-1 when there is none). The same rows in another
+    // order keep the totals and the count already known.
+    int open(const db::Query& query, const QString& orderBy, const RowKey& key = {}, bool sameRows = false)
     {
-        auto cursor = std::make_unique<db::Cursor>(db::reordered(query, orderBy));
-        beginReset();
-        m_query = query;
-        m_cursor = std::move(cursor);
-        m_unread = true;
-        m_orderBy = orderBy;
-        m_fields = m_cursor->fields();
-        m_kinds = m_cursor->kinds();
-        m_store.clear(static_cast<int>(m_fields.size()));
-        m_order.clear();
-        m_shown = 0;
-        m_sums.reset();
-        m_count.reset();
-        mapColumns();
-        read(m_readWhole ? std::numeric_limits<int>::max() : firstReadRows, false);
-        endReset();
+        return start(query, orderBy, db::reordered(query, orderBy), 0, key, sameRows);
+    }
+
+    // The same, sorted by the database, with the key's row found by counting the rows before it: far
+    // down a long list, the list is read from that row on, and the database's sort is all it costs.
+    int openAt(const db::Query& query, const db::SortOrder& order, const RowKey& key, bool sameRows)
+    {
+        const QString orderBy = db::orderBy(order);
+        if (!key.id.isValid() || !order.byId)
+            return open(query, orderBy, key, sameRows);
+        db::Cursor counting(db::countedBefore(query, order, key.sortValue, key.id),
+                            db::Cursor::Reading::Whole);
+        const qint64 before = counting.next() ? counting.integer(0) : 0;
+        if (before < readUpToRow)
+            return open(query, orderBy, key, sameRows);
+        return start(query, orderBy, db::fromRow(query, order, key.sortValue, key.id),
+                     static_cast<int>(before), key, sameRows);
     }
 
     void setTable(const db::Table& table)
     {
         beginReset();
         m_query.reset();
+        m_source.reset();
+        m_skipped = 0;
         m_cursor.reset();
         m_unread = false;
         m_orderBy.clear();
@@ -148,23 +166,61 @@ public:
     void setReadWhole(bool whole) { m_readWhole = whole; }
     const std::optional<db::Query>& query() const { return m_query; }
     const QString& orderBy() const { return m_orderBy; }
-    bool complete() const { return !m_unread; }
+    // Every row held, none above or below left unread.
+    bool complete() const { return !m_unread && m_skipped == 0; }
+    // Rows at the top of the list not held: a title click stepped over them to the operator's row.
+    int skipped() const { return m_skipped; }
     const QStringList& fields() const { return m_fields; }
     const QList<db::FieldKind>& kinds() const { return m_kinds; }
     int fieldOfColumn(int column) const { return m_fieldOfColumn.value(column, -1); }
     const RowStore& store() const { return m_store; }
-    int storedRow(int shownRow) const { return m_order.isEmpty() ? shownRow : m_order.at(shownRow); }
+    // Where a row at a shown position is kept, which it must be (see reach()).
+    int storedRow(int shownRow) const
+    {
+        return m_order.isEmpty() ? shownRow - m_skipped : m_order.at(shownRow);
+    }
     int shownRowOf(int storedRow) const
     {
-        return m_order.isEmpty() ? storedRow : static_cast<int>(m_order.indexOf(storedRow));
+        return m_order.isEmpty() ? storedRow + m_skipped : static_cast<int>(m_order.indexOf(storedRow));
     }
+    bool held(int shownRow) const { return shownRow >= m_skipped && shownRow < m_shown; }
 
-    // Reads on until the row at a shown position is held; false when the list is shorter.
+    // Reads until the row at a shown position is held: on down the list, or the rows above those held;
+    // false when the list is shorter.
     bool reach(int shownRow)
     {
-        while (shownRow >= m_shown && !complete())
-            read(std::clamp(m_shown, firstReadRows, maxReadRows), true);
-        return shownRow >= 0 && shownRow < m_shown;
+        if (shownRow >= 0 && shownRow < m_skipped)
+            readAbove();
+        while (shownRow >= m_shown && m_unread)
+            read(std::clamp(m_store.size(), firstReadRows, maxReadRows), true);
+        return held(shownRow);
+    }
+
+    RowKey keyOf(int shownRow, int sortField)
+    {
+        RowKey key;
+        if (!reach(shownRow))
+            return key;
+        const int stored = storedRow(shownRow);
+        const int id = static_cast<int>(m_fields.indexOf(u"fid"_s));
+        for (int f = 0; f < m_fields.size(); ++f)
+            if (id < 0 || f == id)
+                key.fields << f;
+        for (int f : std::as_const(key.fields))
+            key.values << value(stored, f);
+        if (id >= 0)
+            key.id = m_store.value(stored, id);
+        if (sortField >= 0)
+            key.sortValue = m_store.value(stored, sortField);
+        return key;
+    }
+    // The shown position of the held row the key picks out, or -1.
+    int find(const RowKey& key) const
+    {
+        for (int shown = m_skipped; shown < m_shown; ++shown)
+            if (matches(storedRow(shown), key))
+                return shown;
+        return -1;
     }
     bool isYesNo(int column) const
     {
@@ -197,7 +253,7 @@ public:
     QString text(int shownRow, int column) const
     {
         const int field = fieldOfColumn(column);
-        if (field < 0 || shownRow < 0 || shownRow >= m_shown)
+        if (field < 0 || !held(shownRow))
             return {};
         const int row = storedRow(shownRow);
         return cellText(value(row, field), m_columns.at(column), isYesNo(column));
@@ -272,17 +328,17 @@ public:
     {
         return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
     }
-    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && !complete(); }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && m_unread; }
     void fetchMore(const QModelIndex& parent) override
     {
-        if (parent.isValid() || complete())
+        if (parent.isValid() || !m_unread)
             return;
         // Listeners still handling a reset or new rows must not see more rows arrive in the middle of it.
         if (m_announcing) {
             QTimer::singleShot(0, this, [this] { fetchMore({}); });
             return;
         }
-        read(std::clamp(m_shown, firstReadRows, maxReadRows), true);
+        read(std::clamp(m_store.size(), firstReadRows, maxReadRows), true);
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
@@ -295,13 +351,15 @@ public:
             return {};
         const GridColumn& column = m_columns.at(index.column());
         const int field = fieldOfColumn(index.column());
+        // A row above those held shows empty until the list is scrolled to it and reads it.
+        const bool isHeld = held(index.row());
         switch (role) {
         case Qt::DisplayRole:
             return isYesNo(index.column()) ? QVariant() : QVariant(text(index.row(), index.column()));
         case Qt::EditRole:
-            return field < 0 ? QVariant() : value(storedRow(index.row()), field);
+            return field < 0 || !isHeld ? QVariant() : value(storedRow(index.row()), field);
         case Qt::CheckStateRole:
-            if (!isYesNo(index.column()))
+            if (!isYesNo(index.column()) || !isHeld)
                 return {};
             return yes(storedRow(index.row()), field) ? Qt::Checked : Qt::Unchecked;
         case Qt::BackgroundRole:
@@ -340,7 +398,8 @@ private:
             // Rows already held are skipped by the database, in the order they were read.
             const bool resumed = !m_cursor;
             if (resumed)
-                m_cursor = std::make_unique<db::Cursor>(db::reordered(*m_query, m_orderBy, first));
+                m_cursor = std::make_unique<db::Cursor>(
+                    db::reordered(*m_source, {}, m_skipped - m_sourceFrom + first));
             bool more = true;
             for (int i = 0; i < rows && (more = m_cursor->next()); ++i)
                 m_store.append(*m_cursor);
@@ -356,28 +415,122 @@ private:
         } catch (const db::Error& e) {
             m_cursor.reset();
             m_unread = false;
-            QTimer::singleShot(0, m_grid,
-                               [grid = m_grid, text = e.message()] { messages::failure(grid, text); });
+            tellLater(e);
         }
         if (m_cursor)
             m_idle.start();
         if (m_store.size() == first)
             return;
         if (!announce) {
-            m_shown = m_store.size();
+            m_shown = m_skipped + m_store.size();
             return;
         }
         m_announcing = true;
-        beginInsertRows({}, first, m_store.size() - 1);
-        m_shown = m_store.size();
+        beginInsertRows({}, m_shown, m_skipped + m_store.size() - 1);
+        m_shown = m_skipped + m_store.size();
         endInsertRows();
         m_announcing = false;
+    }
+
+    // A read that fails while the view asks for rows is told once the view is done.
+    void tellLater(const db::Error& e)
+    {
+        QTimer::singleShot(0, m_grid, [grid = m_grid, text = e.message()] { messages::failure(grid, text); });
+    }
+
+    bool matches(int storedRow, const RowKey& key) const
+    {
+        for (int i = 0; i < key.fields.size(); ++i)
+            if (value(storedRow, key.fields.at(i)) != key.values.at(i))
+                return false;
+        return true;
+    }
+
+    // Starts reading `source`, the query in the given order from the row shown at `from` on.
+    int start(const db::Query& query, const QString& orderBy, const db::Query& source, int from,
+              const RowKey& key, bool sameRows)
+    {
+        auto cursor = std::make_unique<db::Cursor>(source);
+        beginReset();
+        m_query = query;
+        m_orderBy = orderBy;
+        m_source = source;
+        m_sourceFrom = from;
+        m_cursor = std::move(cursor);
+        m_unread = true;
+        m_fields = m_cursor->fields();
+        m_kinds = m_cursor->kinds();
+        m_store.clear(static_cast<int>(m_fields.size()));
+        m_order.clear();
+        m_skipped = from;
+        m_shown = from;
+        if (!sameRows) {
+            m_sums.reset();
+            m_count.reset();
+        }
+        mapColumns();
+        read(m_readWhole ? std::numeric_limits<int>::max() : firstReadRows, false);
+        const int found = key.fields.isEmpty() ? -1 : locate(key);
+        endReset();
+        return found;
+    }
+
+    // Looks for the row down the list, reading on; called while the model is being reset.
+    int locate(const RowKey& key)
+    {
+        for (int row = 0;; ++row) {
+            if (row == m_store.size()) {
+                if (!m_unread)
+                    return -1;
+                read(std::clamp(m_store.size(), firstReadRows, maxReadRows), false);
+                if (row == m_store.size())
+                    return -1;
+            }
+            if (matches(row, key))
+                return m_skipped + row;
+        }
+    }
+
+    // Reads the list again from its top down to the end of the rows held.
+    void readAbove()
+    {
+        try {
+            const db::Query source = db::reordered(*m_query, m_orderBy);
+            auto cursor = std::make_unique<db::Cursor>(source);
+            RowStore rows;
+            rows.clear(static_cast<int>(m_fields.size()));
+            bool more = true;
+            while (rows.size() < m_shown && (more = cursor->next()))
+                rows.append(*cursor);
+            const bool sameCount = rows.size() == m_shown;
+            if (!sameCount)
+                beginReset();
+            m_store = std::move(rows);
+            m_skipped = 0;
+            m_source = source;
+            m_sourceFrom = 0;
+            m_cursor = more ? std::move(cursor) : nullptr;
+            m_unread = m_unread && more;
+            if (sameCount) {
+                Q_EMIT dataChanged(index(0, 0), index(m_shown - 1, columnCount() - 1));
+            } else {
+                m_shown = m_store.size();
+                endReset();
+            }
+            if (m_cursor)
+                m_idle.start();
+        } catch (const db::Error& e) {
+            tellLater(e);
+        }
     }
 
     DataGrid* m_grid;
     QList<GridColumn> m_columns;
     QList<int> m_fieldOfColumn;
     std::optional<db::Query> m_query;
+    // What is read: the query in the order shown, from the row shown at m_sourceFrom on.
+    std::optional<db::Query> m_source;
+    int m_sourceFrom = 0;
     std::unique_ptr<db::Cursor> m_cursor;
     bool m_unread = false; // rows of the query not read yet, with or without a statement open
     QTimer m_idle;
@@ -386,6 +539,7 @@ private:
     QList<db::FieldKind> m_kinds;
     RowStore m_store;
     QList<int> m_order;
+    int m_skipped = 0;
     int m_shown = 0;
     std::optional<QList<double>> m_sums;
     std::optional<int> m_count;
@@ -534,6 +688,12 @@ DataGrid::DataGrid(QWidget* parent)
         }
     });
     connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    // Scrolled up into rows a title click stepped over: they are read before they are drawn.
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const int top = m_view->rowAt(0);
+        if (top >= 0 && top < m_model->skipped())
+            m_model->reach(top);
+    });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -580,8 +740,8 @@ void DataGrid::applyWidths(bool initial)
             continue;
         }
         int width = initial ? m_columns.at(c).width : m_view->columnWidth(c);
-        if (m_columns.at(c).format.isEmpty() && m_model->rowCount() > 0) {
-            const QString first = m_model->text(0, c);
+        if (m_columns.at(c).format.isEmpty() && m_model->rowCount() > m_model->skipped()) {
+            const QString first = m_model->text(m_model->skipped(), c);
             if (isDateTime(first))
                 width = std::max(width, metrics.horizontalAdvance(first) + 12);
         }
@@ -641,18 +801,6 @@ bool DataGrid::footerVisible() const
     return !m_footer->isHidden();
 }
 
-namespace {
-
-// What picks a row out again after its list has been read anew: its "fid" when it has one, otherwise
-// every value it holds.
-struct RowKey
-{
-    QList<int> fields;
-    QVariantList values;
-};
-
-} // namespace
-
 void DataGrid::setQuery(const db::Query& query)
 {
     const auto& previous = m_model->query();
@@ -670,45 +818,34 @@ void DataGrid::setQuery(const db::Query& query)
 // Reads the list anew in the order shown and puts the cursor back on the operator's row, found by its
 // values. A list known to be long is ordered by the database straight away; otherwise it is read
 // unordered first and sorted in memory when it turns out to be short.
-void DataGrid::reread(const db::Query& query, bool knownLong)
+void DataGrid::reread(const db::Query& query, bool reordering)
 {
     const int current = currentRow();
-    RowKey key;
-    if (current >= 0) {
-        const int stored = m_model->storedRow(current);
-        const int id = static_cast<int>(m_model->fields().indexOf(u"fid"_s));
-        for (int f = 0; f < m_model->fields().size(); ++f)
-            if (id < 0 || f == id)
-                key.fields << f;
-        for (int f : std::as_const(key.fields))
-            key.values << m_model->value(stored, f);
+    const int sortField = m_model->fieldOfColumn(m_sortColumn);
+    const RowKey key = current >= 0 ? m_model->keyOf(current, sortField) : RowKey{};
+    if (m_sortColumn < 0) {
+        const int found = m_model->open(query, {}, key);
+        afterReset(key.fields.isEmpty() ? 0 : found < 0 ? std::min(current, m_model->rowCount() - 1) : found);
+        return;
     }
-    // Texts in byte order whatever collation their column declares, as a list sorted in memory has them.
-    const db::FieldKind sortKind =
-        m_model->kinds().value(m_model->fieldOfColumn(m_sortColumn), db::FieldKind::Text);
-    const bool sortsAsText = sortKind == db::FieldKind::Text || sortKind == db::FieldKind::LongText;
-    const QString order = m_sortColumn < 0
-                              ? QString()
-                              : db::byteOrder(m_columns.at(m_sortColumn).field, m_descending, sortsAsText);
-    if (order.isEmpty() || knownLong) {
-        m_model->open(query, order);
+    const db::FieldKind sortKind = m_model->kinds().value(sortField, db::FieldKind::Text);
+    const db::SortOrder order{m_columns.at(m_sortColumn).field, m_descending,
+                              sortKind == db::FieldKind::Text || sortKind == db::FieldKind::LongText,
+                              m_model->fields().contains(u"fid"_s)};
+    int found = -1;
+    if (reordering) {
+        found = m_model->openAt(query, order, key, true);
     } else {
+        // Read as it comes first: a short list is then sorted in memory.
         m_model->open(query, {});
-        if (m_model->complete())
+        if (m_model->complete()) {
             m_model->sortHeld(m_sortColumn, m_descending);
-        else
-            m_model->open(query, order);
+            found = key.fields.isEmpty() ? -1 : m_model->find(key);
+        } else {
+            found = m_model->openAt(query, order, key, true);
+        }
     }
-    int found = key.fields.isEmpty() ? 0 : -1;
-    for (int shown = 0; found < 0 && m_model->reach(shown); ++shown) {
-        const int stored = m_model->storedRow(shown);
-        bool same = true;
-        for (int i = 0; same && i < key.fields.size(); ++i)
-            same = m_model->value(stored, key.fields.at(i)) == key.values.at(i);
-        if (same)
-            found = shown;
-    }
-    afterReset(found < 0 ? std::min(current, m_model->rowCount() - 1) : found);
+    afterReset(key.fields.isEmpty() ? 0 : found < 0 ? std::min(current, m_model->rowCount() - 1) : found);
 }
 
 void DataGrid::setReadWhole(bool whole)
@@ -818,7 +955,7 @@ QVariant DataGrid::currentValue(const QString& field) const
 {
     const int row = currentRow();
     const int f = static_cast<int>(m_model->fields().indexOf(field));
-    if (row < 0 || f < 0)
+    if (f < 0 || !m_model->reach(row))
         return {};
     return m_model->value(m_model->storedRow(row), f);
 }
@@ -828,7 +965,10 @@ void DataGrid::selectRow(int shownRow)
     if (!m_model->reach(shownRow))
         return;
     m_view->selectRow(shownRow);
-    m_view->scrollTo(m_model->index(shownRow, 0));
+    // The first row held, with rows above it not read, goes to the top, where nothing above shows.
+    const bool firstHeld = shownRow > 0 && shownRow == m_model->skipped();
+    m_view->scrollTo(m_model->index(shownRow, 0),
+                     firstHeld ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
 }
 
 QString DataGrid::shownText(int shownRow, int column) const

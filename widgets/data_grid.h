@@ -34,7 +34,9 @@ struct GridColumn
 // forward, a stretch of rows at a time, so that a list of a million rows shows its first screen at
 // once and never holds more than the rows already scrolled past (packed, not as QVariants). While
 // part of a list is unread, a title click asks the database for the new order and the footer sums
-// come from an aggregate over the same query; once every row is held, both happen in memory.
+// come from an aggregate over the same query; once every row is held, both happen in memory. A title
+// click that sends the operator's row far down a list still being read counts the rows before it and
+// reads from that row on; the rows above it are read when the operator goes up to them.
 //
 // Rows are numbered by their position as shown.
 class DataGrid : public QWidget
@@ -107,7 +109,7 @@ private:
     friend class GridFooter;
     void search();
     void applyWidths(bool initial);
-    void reread(const db::Query& query, bool knownLong);
+    void reread(const db::Query& query, bool reordering);
     void afterReset(int selectRow);
     bool footerReady() const;
 
