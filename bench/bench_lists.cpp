@@ -1,6 +1,7 @@
 // Long lists as the operator waits for them: the first screen of rows painted, the whole list scrolled
-// to its end (with that case's own peak memory), a title-click sort on a partly read list and on a list
-// read whole, and the footer sums, on the goods tab (100,000 and 1,000,000 items) and the member tab
+// to its end with its footer totals (and that case's own peak memory), a title-click sort on a partly
+// read list (the selected row sent near the end, and near the top) and on a list read whole, and the
+// footer sums, on the goods tab (100,000 and 1,000,000 items) and the member tab
 // (50,000 and 500,000 members). Beside each, SQLite's C interface runs the same statement on its own
 // connection to the same file, set up as the program's; every pair runs twice in turn (A B A B) in one
 // process, so that a change in the machine's load shows as a difference between the rounds.
@@ -194,6 +195,8 @@ void wholeList(benchmark::State& state, ScreenMaker make, int rows)
     state.counters["peak_MB"] = peak;
 }
 
+// The same work straight through SQLite: the footer's aggregate, which the page runs as soon as its first
+// screen is up, and every row read.
 void rawWholeList(benchmark::State& state, ScreenMaker make, int rows)
 {
     std::unique_ptr<Screen> screen;
@@ -202,15 +205,34 @@ void rawWholeList(benchmark::State& state, ScreenMaker make, int rows)
     screen->close();
     resetPeakMemory();
     const double before = peakMemoryMegabytes();
-    for (auto _ : state)
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(theShop.raw->run(screen->sumSql(), screen->query.params));
         read = theShop.raw->run(screen->query.sql, screen->query.params);
+    }
     state.counters["rows"] = static_cast<double>(read);
     state.counters["peak_MB"] = std::max(before, peakMemoryMegabytes());
 }
 
-// The list open on its first screen with its first row selected, as the operator sees it; a click on
-// a price (or spending) title sorts it descending and keeps that row selected wherever it lands.
-void titleSort(benchmark::State& state, ScreenMaker make, int rows)
+// The row a descending sort on the screen's sort column puts at `landing`, selected; the list is in the
+// order of its ids.
+bool selectLandingRow(Screen& screen, int landing)
+{
+    const QString field = screen.grid->columns().at(screen.sortColumn).field;
+    const QString listed = u" from ("_s + screen.query.sql + u")"_s;
+    const qint64 id = theShop.raw->integer(u"select fid"_s + listed +
+                                               u" order by \"%1\" desc, fid limit 1 offset ?"_s.arg(field),
+                                           screen.query.params + QVariantList{landing});
+    const qint64 shown = theShop.raw->integer(u"select count(*)"_s + listed + u" where fid < ?"_s,
+                                              screen.query.params + QVariantList{id});
+    screen.grid->selectRow(static_cast<int>(shown));
+    return screen.grid->currentValue(u"fid"_s).toLongLong() == id;
+}
+
+// The list open on its first screen with a row selected, as the operator sees it; a click on a price
+// (or spending) title sorts it descending and shows that row selected wherever it lands. With
+// `landing` -1 the row is the first one of the list, which the sort sends near its end; otherwise it
+// is the row the sort puts at that position (near the top: the most the program reads).
+void titleSort(benchmark::State& state, ScreenMaker make, int rows, int landing)
 {
     std::unique_ptr<Screen> screen;
     prepare(make, rows, screen);
@@ -220,13 +242,16 @@ void titleSort(benchmark::State& state, ScreenMaker make, int rows)
         screen->open();
         screen->watch->waitPainted();
         screen->grid->footerTexts();
+        if (landing >= 0 && !selectLandingRow(*screen, landing)) {
+            state.SkipWithError("the row to sort could not be selected");
+            break;
+        }
         QCoreApplication::processEvents();
         state.ResumeTiming();
         screen->grid->clickTitle(screen->sortColumn);
         screen->watch->waitPainted();
     }
     state.counters["selected_at"] = screen->grid->currentRow();
-    state.counters["held"] = screen->grid->view()->model()->rowCount();
 }
 
 // The whole list already read (scrolled to its end): a title click sorts the rows held.
@@ -288,6 +313,16 @@ void rawSums(benchmark::State& state, ScreenMaker make, int rows)
         benchmark::DoNotOptimize(theShop.raw->run(screen->sumSql(), screen->query.params));
 }
 
+void sortFirstRow(benchmark::State& state, ScreenMaker make, int rows)
+{
+    titleSort(state, make, rows, -1);
+}
+
+void sortNearTop(benchmark::State& state, ScreenMaker make, int rows)
+{
+    titleSort(state, make, rows, 4000);
+}
+
 void registerList(const char* name, ScreenMaker make, int rows)
 {
     const int iterations = rows >= 500000 ? 3 : 5;
@@ -297,12 +332,17 @@ void registerList(const char* name, ScreenMaker make, int rows)
         void (*run)(benchmark::State&, ScreenMaker, int);
         int iterations;
     };
-    const Entry entries[] = {
-        {"FirstScreen", firstScreen, 20},         {"FirstScreen_raw", rawFirstScreen, 20},
-        {"WholeList", wholeList, iterations},     {"WholeList_raw", rawWholeList, iterations},
-        {"Sort", titleSort, iterations},          {"Sort_raw_first", rawSortFirstScreen, iterations},
-        {"Sort_raw_all", rawSortAll, iterations}, {"SortHeld", heldSort, iterations},
-        {"Sums", footerSums, iterations},         {"Sums_raw", rawSums, iterations}};
+    const Entry entries[] = {{"FirstScreen", firstScreen, 20},
+                             {"FirstScreen_raw", rawFirstScreen, 20},
+                             {"WholeList", wholeList, iterations},
+                             {"WholeList_raw", rawWholeList, iterations},
+                             {"Sort", sortFirstRow, iterations},
+                             {"Sort_near_top", sortNearTop, iterations},
+                             {"Sort_raw_first", rawSortFirstScreen, iterations},
+                             {"Sort_raw_all", rawSortAll, iterations},
+                             {"SortHeld", heldSort, iterations},
+                             {"Sums", footerSums, iterations},
+                             {"Sums_raw", rawSums, iterations}};
     // Each program case and its floor, then both again.
     for (int round = 1; round <= 2; ++round) {
         for (const Entry& entry : entries) {

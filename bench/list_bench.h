@@ -69,16 +69,7 @@ public:
     // Steps at most `limit` rows (all when negative) and returns how many it read.
     qint64 run(const QString& sql, const QVariantList& params = {}, qint64 limit = -1)
     {
-        sqlite3_stmt* statement = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr) !=
-            SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        for (int i = 0; i < params.size(); ++i) {
-            const QByteArray text = params.at(i).toString().toUtf8();
-            sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()),
-                              SQLITE_TRANSIENT);
-        }
+        sqlite3_stmt* statement = prepare(sql, params);
         const int columns = sqlite3_column_count(statement);
         qint64 rows = 0;
         qint64 bytes = 0;
@@ -104,9 +95,37 @@ public:
         m_checksum += bytes;
         return rows;
     }
+    // The first column of the first row, as a whole number (-1 without a row).
+    qint64 integer(const QString& sql, const QVariantList& params = {})
+    {
+        sqlite3_stmt* statement = prepare(sql, params);
+        const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return value;
+    }
     qint64 checksum() const { return m_checksum; }
 
 private:
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params)
+    {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        for (int i = 0; i < params.size(); ++i) {
+            if (params.at(i).metaType().id() == QMetaType::Int ||
+                params.at(i).metaType().id() == QMetaType::LongLong) {
+                sqlite3_bind_int64(statement, i + 1, params.at(i).toLongLong());
+                continue;
+            }
+            const QByteArray text = params.at(i).toString().toUtf8();
+            sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+        }
+        return statement;
+    }
+
     sqlite3* m_db = nullptr;
     qint64 m_checksum = 0;
 };

@@ -374,6 +374,47 @@ Cursor::Cell Cursor::cell(int column) const
     }
 }
 
+Cursor::CellValue Cursor::at(int column) const
+{
+    CellValue value;
+    if (m_server) {
+        value.cell = cell(column);
+        switch (value.cell) {
+        case Cell::Integer:
+            value.integer = integer(column);
+            break;
+        case Cell::Floating:
+            value.floating = floating(column);
+            break;
+        case Cell::Text:
+            value.text = utf8(column);
+            break;
+        case Cell::Null:
+            break;
+        }
+        return value;
+    }
+    // The column's value is taken once; reading it then takes none of the statement's checks per call.
+    sqlite3_value* cell = sqlite3_column_value(m_statement, column);
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER:
+        value.cell = Cell::Integer;
+        value.integer = sqlite3_value_int64(cell);
+        break;
+    case SQLITE_FLOAT:
+        value.cell = Cell::Floating;
+        value.floating = sqlite3_value_double(cell);
+        break;
+    case SQLITE_NULL:
+        break;
+    default:
+        value.cell = Cell::Text;
+        value.text = QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(cell)),
+                                    sqlite3_value_bytes(cell));
+    }
+    return value;
+}
+
 qint64 Cursor::integer(int column) const
 {
     if (m_server) {

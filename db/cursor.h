@@ -51,6 +51,15 @@ public:
     };
     // The current row's values, unconverted.
     Cell cell(int column) const;
+    struct CellValue
+    {
+        Cell cell = Cell::Null;
+        qint64 integer = 0;
+        double floating = 0;
+        QByteArrayView text{};
+    };
+    // A value with its kind in one call: what a list reading a million rows takes them with.
+    CellValue at(int column) const;
     qint64 integer(int column) const;
     double floating(int column) const;
     QByteArrayView utf8(int column) const;

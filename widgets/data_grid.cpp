@@ -41,7 +41,7 @@ const QString yesMark = u"√"_s;
 // grow with the list (up to maxReadRows), so scrolling to the end of a long list takes a few dozen
 // reads instead of thousands.
 constexpr int firstReadRows = 256;
-constexpr int maxReadRows = 32768;
+constexpr int maxReadRows = 65536;
 // A list read again in another order keeps the operator's row: when more rows than this come before it,
 // the rows above it are left unread until the operator goes up to them.
 constexpr int readUpToRow = 4096;

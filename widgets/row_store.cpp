@@ -141,12 +141,10 @@ void RowStore::clear(int columns)
     m_rowStart = 0;
 }
 
-// Room for the next bytes of the row being written. A row never spans two blocks: when it does not
-// fit, what is written of it moves to a new block.
-char* RowStore::room(size_t bytes)
+// A new block for a row that does not fit in the current one: a row never spans two blocks, so what is
+// written of it moves along.
+char* RowStore::grow(size_t bytes)
 {
-    if (m_used + bytes <= m_capacity)
-        return m_block + m_used;
     const size_t written = m_used - m_rowStart;
     const size_t grown = m_capacity == 0 ? firstBlock : std::min(m_capacity * 2, largestBlock);
     const size_t capacity = std::max(grown, written + bytes);
@@ -208,19 +206,20 @@ void RowStore::endRow()
 void RowStore::append(const db::Cursor& cursor)
 {
     for (int c = 0; c < m_columns; ++c) {
-        switch (cursor.cell(c)) {
+        const db::Cursor::CellValue value = cursor.at(c);
+        switch (value.cell) {
         case db::Cursor::Cell::Null:
             *room(1) = static_cast<char>(Null);
             ++m_used;
             break;
         case db::Cursor::Cell::Integer:
-            putInteger(cursor.integer(c));
+            putInteger(value.integer);
             break;
         case db::Cursor::Cell::Floating:
-            putFloating(cursor.floating(c));
+            putFloating(value.floating);
             break;
         case db::Cursor::Cell::Text:
-            putText(cursor.utf8(c));
+            putText(value.text);
             break;
         }
     }

@@ -69,7 +69,9 @@ public:
     void sortByColumn(QList<int>& rows, int column, bool descending) const;
 
 private:
-    char* room(size_t bytes);
+    // Room for the next bytes of the row being written.
+    char* room(size_t bytes) { return m_used + bytes <= m_capacity ? m_block + m_used : grow(bytes); }
+    char* grow(size_t bytes);
     void putTagged(Type type, quint64 value);
     void putInteger(qint64 value);
     void putFloating(double value);
