@@ -76,7 +76,7 @@ struct RowKey
 {
     QList<int> fields;
     QVariantList values;
-    QVariant id;        // its "fid", when the list has one
+    QVariant id;        // its "fid", when the list has one and is sorted
     QVariant sortValue; // as stored, in the column the list is sorted by
 };
 
@@ -208,10 +208,11 @@ public:
                 key.fields << f;
         for (int f : std::as_const(key.fields))
             key.values << value(stored, f);
-        if (id >= 0)
+        // What counting the rows before it in a sorted list takes.
+        if (id >= 0 && sortField >= 0) {
             key.id = m_store.value(stored, id);
-        if (sortField >= 0)
             key.sortValue = m_store.value(stored, sortField);
+        }
         return key;
     }
     // The shown position of the held row the key picks out, or -1.
