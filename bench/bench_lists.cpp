@@ -8,6 +8,7 @@
 //
 //   build/bench/bench_lists --benchmark_counters_tabular=true
 //   build/bench/bench_lists --benchmark_filter='Goods.*/1000000'   (peak memory of the largest list)
+#include "db/sorting.h"
 #include "goods/goods_page.h"
 #include "goods/item_list_box.h"
 #include "goods/items.h"
@@ -84,10 +85,12 @@ struct Screen
         grid->setTable({});
         QCoreApplication::processEvents();
     }
+    // The list in the order a descending title click gives it (a number column, ties by id), as the grid
+    // asks the database for it.
     QString sortedSql() const
     {
-        return u"select * from ("_s + query.sql + u") order by \""_s + grid->columns().at(sortColumn).field +
-               u"\" collate binary desc"_s;
+        return db::reordered(query, db::orderBy({grid->columns().at(sortColumn).field, true, false, true}))
+            .sql;
     }
     QString sumSql() const
     {
