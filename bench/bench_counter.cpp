@@ -1,3 +1,4 @@
+#include "db/connection.h"
 #include "db/query.h"
 #include "list_bench.h"
 #include "pos/cart.h"
@@ -119,6 +120,126 @@ void BM_Post30LineSale(benchmark::State& state)
     }
 }
 
+// The same posting straight through SQLite's C interface on a connection of its own set up as the
+// program's, with the same values in one synced transaction: the floor under "确定". Each statement is
+// prepared once, or (as the program's driver does) again every time it runs.
+class RawPosting
+{
+public:
+    RawPosting(const QString& path, bool prepareEachTime)
+        : m_db(openRaw(path)), m_prepareEachTime(prepareEachTime)
+    {
+        sqlite3_busy_timeout(m_db, 20000);
+    }
+    ~RawPosting()
+    {
+        for (sqlite3_stmt* statement : std::as_const(m_statements))
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+    RawPosting(const RawPosting&) = delete;
+    RawPosting& operator=(const RawPosting&) = delete;
+
+    // Runs a statement (prepared the first time) and returns its first row's numbers.
+    QList<double> run(const char* sql, const QVariantList& values = {})
+    {
+        sqlite3_stmt*& statement = m_statements[QByteArray(sql)];
+        if (!statement && sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        sqlite3_reset(statement);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& value = values.at(i);
+            if (value.metaType().id() == QMetaType::Double)
+                sqlite3_bind_double(statement, i + 1, value.toDouble());
+            else if (value.metaType().id() == QMetaType::QString)
+                sqlite3_bind_text(statement, i + 1, value.toString().toUtf8().constData(), -1,
+                                  SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+        }
+        QList<double> row;
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                row << sqlite3_column_double(statement, c);
+        else if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        sqlite3_reset(statement);
+        if (m_prepareEachTime) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+        }
+        return row;
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_prepareEachTime;
+    QHash<QByteArray, sqlite3_stmt*> m_statements;
+};
+
+void BM_Post30LineSaleRaw(benchmark::State& state)
+{
+    const bool prepareEachTime = state.range(0) != 0;
+    LargeShop& shop = largeShop();
+    const cart::SaleMember member = *cart::memberByCard(u"VIP000321"_s);
+    const checkout::Rules rules = checkout::Rules::fromSettings();
+    const QDate today = QDate::currentDate();
+    const QString date = today.toString(u"yyyy-MM-dd"_s);
+    const qint64 counter = db::counter();
+    RawPosting raw(shop.store.databasePath(), prepareEachTime);
+    static int sequence = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = u"XR%1"_s.arg(++sequence, 12, 10, QChar(u'0'));
+        for (int line = 0; line < 30; ++line)
+            cart::scan(number, member, itemNumber(line), today, cart::Rules{false, false});
+        state.ResumeTiming();
+        raw.run("BEGIN IMMEDIATE");
+        const QList<double> totals =
+            raw.run("select total(fallmoney), total(fqty) from t_temp_sale where fcounter=?", {counter});
+        raw.run("select count(*) from t_temp_sale where fcounter=?", {counter});
+        if (rules.payFromStoredValue)
+            raw.run("update t_vip set fczamt=fczamt-? where fid=? and fczamt>=?",
+                    {totals.at(0), member.id, totals.at(0)});
+        const qint64 points = checkout::pointsFor(
+            raw.run("select total(fallmoney) from t_temp_sale where fifjifen=1 and fcounter=?", {counter})
+                .at(0),
+            rules.spendingPerPoint);
+        raw.run("insert or ignore into t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
+                "values (?,?,?,?,?,?,?)",
+                {number, member.id, totals.at(0), totals.at(1), points, u"管理员"_s, date});
+        raw.run(
+            "insert into t_saleentry(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
+            "fallmoney,fifjifen,fsaleamt) select ?,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
+            "fallmoney,fifjifen,fsaleamt from t_temp_sale where fcounter=? order by fid",
+            {number, counter});
+        raw.run("update t_vip set fvalue=fvalue+?, fallamt=fallamt+?, famtcount=famtcount+1 where fid=?",
+                {points, totals.at(0), member.id});
+        raw.run("update t_item set fqty=t_item.fqty-s.sold from (select fitemid, total(fqty) as sold from "
+                "t_temp_sale where fcounter=? group by fitemid order by fitemid) as s "
+                "where t_item.fid=s.fitemid and (?=0 or t_item.fqty>=s.sold)",
+                {counter, rules.blockBelowStock ? 1 : 0});
+        if (rules.upgradeLevel) {
+            const QList<double> level = raw.run("select t_vip.fvalue, t_viptype.fjifen from t_vip left join "
+                                                "t_viptype on t_viptype.fid=t_vip.flevelid where t_vip.fid=?",
+                                                {member.id});
+            const QList<double> reached =
+                raw.run("select fid, fjifen from t_viptype where fjifen is not null and "
+                        "fjifen<=? order by fjifen desc, fid desc limit 1",
+                        {level.value(0)});
+            if (!reached.isEmpty() && reached.at(1) > level.value(1))
+                raw.run("update t_vip set flevelid=? where fid=?", {qint64(reached.at(0)), member.id});
+        }
+        raw.run("delete from t_temp_sale where fcounter=?", {counter});
+        raw.run("COMMIT");
+        if (totals.value(0) <= 0) {
+            state.SkipWithError("the raw sale had no lines");
+            break;
+        }
+    }
+}
+
 // The same posting without the triggers that keep the sales figures per day and operator, to show what
 // keeping them costs. Runs last: the triggers stay dropped for the rest of the run.
 void BM_Post30LineSaleWithoutDayFigures(benchmark::State& state)
@@ -134,6 +255,13 @@ void BM_Post30LineSaleWithoutDayFigures(benchmark::State& state)
 
 BENCHMARK(BM_ScanInto30LineCart)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Post30LineSale)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Post30LineSaleRaw)
+    ->ArgName("prepared_each_time")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Post30LineSaleWithoutDayFigures)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
