@@ -722,9 +722,9 @@ public:
             drawCell(p, opt);
         }));
         painter->drawImage(option.rect.topLeft(), *image);
-        // Room for a few screens of cells, so that scrolling back and forth also finds them.
+        // Room for two screens of cells: a screen moved by a few rows, or scrolled back, finds its cells.
         const qsizetype screen = qsizetype(m_view->viewport()->width()) * m_view->viewport()->height();
-        m_cells.setMaxCost(std::max(m_cells.maxCost(), 3 * screen));
+        m_cells.setMaxCost(std::max(m_cells.maxCost(), 2 * screen));
         m_cells.insert(*key, image.release(), qsizetype(row.rect.width()) * row.rect.height());
     }
 
