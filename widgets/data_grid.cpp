@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -498,6 +497,7 @@ public:
         m_cursor.reset();
     }
 
+
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
     int columnCount(const QModelIndex& parent = {}) const override
     {
@@ -759,8 +759,8 @@ private:
         const QBrush& base = viewport->palette().brush(viewport->backgroundRole());
         const Qt::BrushStyle background = opt.backgroundBrush.style();
         if (option.widget != m_view || opt.rect.isEmpty() || painter->device()->devicePixelRatio() != 1 ||
-            transform.type() > QTransform::TxTranslate || transform.dx() != std::round(transform.dx()) ||
-            transform.dy() != std::round(transform.dy()) || painter->opacity() != 1 ||
+            transform.type() > QTransform::TxTranslate || transform.dx() != qRound(transform.dx()) ||
+            transform.dy() != qRound(transform.dy()) || painter->opacity() != 1 ||
             painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
             !viewport->autoFillBackground() || base.style() != Qt::SolidPattern || !base.isOpaque() ||
             (background != Qt::NoBrush &&
@@ -1073,7 +1073,8 @@ void DataGrid::reread(const db::Query& query, bool knownLong)
     const bool sortsAsText = sortKind == db::FieldKind::Text || sortKind == db::FieldKind::LongText;
     const QString order = m_sortColumn < 0
                               ? QString()
-                              : db::byteOrder(m_columns.at(m_sortColumn).field, m_descending, sortsAsText);
+                              : db::byteOrder(m_columns.at(m_sortColumn).field, m_descending,
+                                              sortsAsText);
     if (order.isEmpty() || knownLong) {
         m_model->open(query, order);
     } else {
