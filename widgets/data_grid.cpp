@@ -733,6 +733,8 @@ protected:
     {
         if (watched != m_view)
             return QStyledItemDelegate::eventFilter(watched, event);
+        // A hidden list gives its images back. A new style, palette or font changes every cell, and a
+        // style sheet may draw the cells of a list that has the focus differently.
         switch (event->type()) {
         case QEvent::Hide:
         case QEvent::StyleChange:
