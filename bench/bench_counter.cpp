@@ -1,3 +1,4 @@
+#include "app/window_set.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "list_bench.h"
@@ -63,7 +64,8 @@ QString itemNumber(int line)
 }
 
 // Enter in "商品编号或条码：" with 29 lines in the cart: the 30th line is priced, written, and the grid and
-// the totals are read again and painted on the shown page.
+// the totals are read again and painted on the shown page, in the program's own look. Between two scans
+// the cashier's F8 takes the 30th line out again, so that every scan changes the totals the page shows.
 void BM_ScanInto30LineCart(benchmark::State& state)
 {
     LargeShop& shop = largeShop();
@@ -72,6 +74,7 @@ void BM_ScanInto30LineCart(benchmark::State& state)
     auto* card = page.findChild<QLineEdit*>(u"Edit1"_s);
     auto* entry = page.findChild<QLineEdit*>(u"Edit2"_s);
     auto* grid = page.findChild<DataGrid*>(u"DBGridEh1"_s);
+    auto* amountDue = page.findChild<QLabel*>(u"LEDFontNum1"_s);
     card->setText(u"VIP000123"_s);
     QTest::keyClick(card, Qt::Key_Return);
     for (int line = 0; line < 29; ++line) {
@@ -83,15 +86,21 @@ void BM_ScanInto30LineCart(benchmark::State& state)
     page.show();
     PaintWatch watch(grid->view()->viewport());
     watch.waitPainted();
+    const QString amountOf29 = amountDue->text();
     for (auto _ : state) {
         QTest::keyClick(entry, Qt::Key_Return);
         watch.waitPainted();
         state.PauseTiming();
-        if (grid->rowCount() != 30 || !shop.messagesShown.isEmpty()) {
-            state.SkipWithError("the scan did not add the 30th line");
+        if (grid->rowCount() != 30 || amountDue->text() == amountOf29 || !shop.messagesShown.isEmpty()) {
+            state.SkipWithError("the scan did not add the 30th line to the cart and its totals");
             break;
         }
-        cart::deleteLine(grid->table().value(29, u"fid"_s).toLongLong());
+        page.pressFunctionKey(Qt::Key_F8);
+        watch.waitPainted();
+        if (grid->rowCount() != 29 || amountDue->text() != amountOf29) {
+            state.SkipWithError("F8 did not take the 30th line out again");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["lines"] = 30;
@@ -271,6 +280,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    applyLook();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

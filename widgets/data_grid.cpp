@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCache>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -550,17 +551,168 @@ private:
 
 namespace {
 
+// Paints one cell into an image for the delegate below. Painting through a widget, as the list itself
+// does, gives the text the antialiasing of the screen (grey or coloured); a painter opened on the image
+// itself would always draw it grey.
+class CellCanvas : public QWidget
+{
+public:
+    explicit CellCanvas(QWidget* parent) : QWidget(parent) { hide(); }
+
+    QImage paint(QSize size, QColor base, const std::function<void(QPainter*)>& draw)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(base);
+        m_draw = &draw;
+        resize(size);
+        render(&image, QPoint(), QRegion(), RenderFlags());
+        m_draw = nullptr;
+        return image;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        (*m_draw)(&painter);
+    }
+
+private:
+    const std::function<void(QPainter*)>* m_draw = nullptr;
+};
+
+// Everything a cell's look depends on.
+struct CellKey
+{
+    QString text;
+    QFont font;
+    qint64 palette;
+    QSize size;
+    QRgb base;
+    qint64 background; // -1 when the cell has no background of its own
+    int state;
+    int features;
+    int check;
+    int alignment;
+    int elide;
+    int direction;
+    int position;
+    int hints;
+    bool operator==(const CellKey&) const = default;
+};
+
+size_t qHash(const CellKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.palette, key.size.width(), key.size.height(), key.base,
+                      key.background, key.state, key.features, key.check, key.alignment);
+}
+
 // Draws the thin blue lines along each cell's bottom and right edges, and a yes/no cell as a check box
 // in the middle of the cell.
+//
+// A list is painted whole after every change (a scan at the counter reads the cart again), and nearly
+// all of its cells look as they did the time before. Laying out and shaping every cell's text again is
+// most of that painting, so each cell drawn is kept as an image under everything its look depends on,
+// and a cell that looks the same is copied instead of drawn. The images go when the list is hidden.
 class CellLineDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CellLineDelegate(QAbstractItemView* view)
+        : QStyledItemDelegate(view), m_view(view), m_canvas(new CellCanvas(view))
+    {
+        view->installEventFilter(this);
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        const QWidget* widget = option.widget;
+        const std::optional<CellKey> key = keyOf(painter, option, opt);
+        if (!key) {
+            drawCell(painter, opt);
+            return;
+        }
+        if (const QImage* kept = m_cells.object(*key)) {
+            painter->drawImage(option.rect.topLeft(), *kept);
+            return;
+        }
+        QStyleOptionViewItem row(option);
+        row.rect.moveTopLeft(QPoint());
+        opt.rect = row.rect;
+        auto image = std::make_unique<QImage>(m_canvas->paint(row.rect.size(), key->base, [&](QPainter* p) {
+            p->setRenderHints(~QPainter::RenderHints(key->hints), false);
+            p->setRenderHints(QPainter::RenderHints(key->hints));
+            // What the list paints under each cell before handing it over.
+            m_view->style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &row, p, m_view);
+            drawCell(p, opt);
+        }));
+        painter->drawImage(option.rect.topLeft(), *image);
+        // Room for two screens of cells: a screen moved by a few rows, or scrolled back, finds its cells.
+        const qsizetype screen = qsizetype(m_view->viewport()->width()) * m_view->viewport()->height();
+        m_cells.setMaxCost(std::max(m_cells.maxCost(), 2 * screen));
+        m_cells.insert(*key, image.release(), qsizetype(row.rect.width()) * row.rect.height());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_view)
+            return QStyledItemDelegate::eventFilter(watched, event);
+        // A hidden list gives its images back. A new style, palette or font changes every cell, and a
+        // style sheet may draw the cells of a list that has the focus differently.
+        switch (event->type()) {
+        case QEvent::Hide:
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            m_cells.clear();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The key of a cell that can be copied from an image: painted at whole pixels, straight onto the
+    // list's own plain background, without icons or see-through colours. Anything else is drawn.
+    std::optional<CellKey> keyOf(const QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QStyleOptionViewItem& opt) const
+    {
+        const QTransform transform = painter->deviceTransform();
+        const QWidget* viewport = m_view->viewport();
+        const QBrush& base = viewport->palette().brush(viewport->backgroundRole());
+        const Qt::BrushStyle background = opt.backgroundBrush.style();
+        if (option.widget != m_view || opt.rect.isEmpty() || painter->device()->devicePixelRatio() != 1 ||
+            transform.type() > QTransform::TxTranslate || transform.dx() != qRound(transform.dx()) ||
+            transform.dy() != qRound(transform.dy()) || painter->opacity() != 1 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+            !viewport->autoFillBackground() || base.style() != Qt::SolidPattern || !base.isOpaque() ||
+            (background != Qt::NoBrush &&
+             (background != Qt::SolidPattern || !opt.backgroundBrush.isOpaque())) ||
+            !opt.icon.isNull() || (opt.features & QStyleOptionViewItem::HasDecoration))
+            return std::nullopt;
+        return CellKey{opt.text,
+                       opt.font,
+                       opt.palette.cacheKey(),
+                       opt.rect.size(),
+                       base.color().rgba(),
+                       background == Qt::NoBrush ? -1 : qint64(opt.backgroundBrush.color().rgba()),
+                       int(opt.state),
+                       int(opt.features),
+                       int(opt.checkState),
+                       int(opt.displayAlignment),
+                       int(opt.textElideMode),
+                       int(opt.direction),
+                       int(opt.viewItemPosition),
+                       int(painter->renderHints())};
+    }
+
+    static void drawCell(QPainter* painter, QStyleOptionViewItem& opt)
+    {
+        const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
             opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
@@ -577,11 +729,15 @@ public:
         }
         painter->save();
         painter->setPen(cellLineColor);
-        const QRect r = option.rect;
+        const QRect r = opt.rect;
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->drawLine(r.topRight(), r.bottomRight());
         painter->restore();
     }
+
+    QAbstractItemView* m_view;
+    CellCanvas* m_canvas;
+    mutable QCache<CellKey, QImage> m_cells;
 };
 
 } // namespace
