@@ -106,6 +106,16 @@ void BM_ScanInto30LineCart(benchmark::State& state)
     state.counters["lines"] = 30;
 }
 
+// Thirty lines scanned into the cart under a sale number of their own, which is returned.
+QString scanThirtyLines(const cart::SaleMember& member, const QDate& day)
+{
+    static int sequence = 0;
+    const QString number = u"XB%1"_s.arg(++sequence, 12, 10, QChar(u'0'));
+    for (int line = 0; line < 30; ++line)
+        cart::scan(number, member, itemNumber(line), day, cart::Rules{false, false});
+    return number;
+}
+
 // "确定" in the checkout with 30 lines: header, lines, member, stock per line and the emptied cart, in
 // one transaction.
 void BM_Post30LineSale(benchmark::State& state)
@@ -114,12 +124,9 @@ void BM_Post30LineSale(benchmark::State& state)
     const cart::SaleMember member = *cart::memberByCard(u"VIP000321"_s);
     const checkout::Rules rules = checkout::Rules::fromSettings();
     const QDate today = QDate::currentDate();
-    static int sequence = 0; // every repetition posts numbers of its own
     for (auto _ : state) {
         state.PauseTiming();
-        const QString number = u"XB%1"_s.arg(++sequence, 12, 10, QChar(u'0'));
-        for (int line = 0; line < 30; ++line)
-            cart::scan(number, member, itemNumber(line), today, cart::Rules{false, false});
+        const QString number = scanThirtyLines(member, today);
         state.ResumeTiming();
         const Outcome outcome = checkout::postSale({number, member.id, today, u"管理员"_s, false}, rules);
         if (!outcome.ok || !shop.messagesShown.isEmpty()) {
@@ -197,12 +204,9 @@ void BM_Post30LineSaleRaw(benchmark::State& state)
     const QString date = today.toString(u"yyyy-MM-dd"_s);
     const qint64 counter = db::counter();
     RawPosting raw(shop.store.databasePath(), prepareEachTime);
-    static int sequence = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString number = u"XR%1"_s.arg(++sequence, 12, 10, QChar(u'0'));
-        for (int line = 0; line < 30; ++line)
-            cart::scan(number, member, itemNumber(line), today, cart::Rules{false, false});
+        const QString number = scanThirtyLines(member, today);
         state.ResumeTiming();
         raw.run("BEGIN IMMEDIATE");
         const QList<double> totals =
