@@ -5,6 +5,7 @@
 #include "pos/cart.h"
 #include "pos/checkout.h"
 #include "pos/sale_page.h"
+#include "posting_statements.h"
 #include "session/store_settings.h"
 #include "support/shop_generator.h"
 #include "support/temp_store.h"
@@ -116,8 +117,8 @@ QString scanThirtyLines(const cart::SaleMember& member, const QDate& day)
     return number;
 }
 
-// "确定" in the checkout with 30 lines: header, lines, member, stock per line and the emptied cart, in
-// one transaction.
+// "确定" in the checkout with 30 lines: header, lines, member, stock in one statement and the emptied cart,
+// in one transaction.
 void BM_Post30LineSale(benchmark::State& state)
 {
     LargeShop& shop = largeShop();
@@ -157,10 +158,11 @@ public:
     RawPosting& operator=(const RawPosting&) = delete;
 
     // Runs a statement (prepared the first time) and returns its first row's numbers.
-    QList<double> run(const char* sql, const QVariantList& values = {})
+    QList<double> run(const QString& sql, const QVariantList& values = {})
     {
-        sqlite3_stmt*& statement = m_statements[QByteArray(sql)];
-        if (!statement && sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt*& statement = m_statements[utf8];
+        if (!statement && sqlite3_prepare_v2(m_db, utf8.constData(), -1, &statement, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(m_db));
         sqlite3_reset(statement);
         for (int i = 0; i < values.size(); ++i) {
@@ -208,44 +210,26 @@ void BM_Post30LineSaleRaw(benchmark::State& state)
         state.PauseTiming();
         const QString number = scanThirtyLines(member, today);
         state.ResumeTiming();
-        raw.run("BEGIN IMMEDIATE");
-        const QList<double> totals =
-            raw.run("select total(fallmoney), total(fqty) from t_temp_sale where fcounter=?", {counter});
-        raw.run("select count(*) from t_temp_sale where fcounter=?", {counter});
+        raw.run(u"BEGIN IMMEDIATE"_s);
+        const QList<double> totals = raw.run(posting::sql("totals"), {counter});
+        raw.run(posting::sql("count"), {counter});
         if (rules.payFromStoredValue)
-            raw.run("update t_vip set fczamt=fczamt-? where fid=? and fczamt>=?",
-                    {totals.at(0), member.id, totals.at(0)});
-        const qint64 points = checkout::pointsFor(
-            raw.run("select total(fallmoney) from t_temp_sale where fifjifen=1 and fcounter=?", {counter})
-                .at(0),
-            rules.spendingPerPoint);
-        raw.run("insert or ignore into t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
-                "values (?,?,?,?,?,?,?)",
+            raw.run(posting::sql("paid"), {totals.at(0), member.id, totals.at(0)});
+        const qint64 points =
+            checkout::pointsFor(raw.run(posting::sql("points"), {counter}).at(0), rules.spendingPerPoint);
+        raw.run(posting::sql("header"),
                 {number, member.id, totals.at(0), totals.at(1), points, u"管理员"_s, date});
-        raw.run(
-            "insert into t_saleentry(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
-            "fallmoney,fifjifen,fsaleamt) select ?,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
-            "fallmoney,fifjifen,fsaleamt from t_temp_sale where fcounter=? order by fid",
-            {number, counter});
-        raw.run("update t_vip set fvalue=fvalue+?, fallamt=fallamt+?, famtcount=famtcount+1 where fid=?",
-                {points, totals.at(0), member.id});
-        raw.run("update t_item set fqty=t_item.fqty-s.sold from (select fitemid, total(fqty) as sold from "
-                "t_temp_sale where fcounter=? group by fitemid order by fitemid) as s "
-                "where t_item.fid=s.fitemid and (?=0 or t_item.fqty>=s.sold)",
-                {counter, rules.blockBelowStock ? 1 : 0});
+        raw.run(posting::sql("lines"), {number, counter});
+        raw.run(posting::sql("member"), {points, totals.at(0), member.id});
+        raw.run(posting::sql("stock"), {counter, rules.blockBelowStock ? 1 : 0});
         if (rules.upgradeLevel) {
-            const QList<double> level = raw.run("select t_vip.fvalue, t_viptype.fjifen from t_vip left join "
-                                                "t_viptype on t_viptype.fid=t_vip.flevelid where t_vip.fid=?",
-                                                {member.id});
-            const QList<double> reached =
-                raw.run("select fid, fjifen from t_viptype where fjifen is not null and "
-                        "fjifen<=? order by fjifen desc, fid desc limit 1",
-                        {level.value(0)});
+            const QList<double> level = raw.run(posting::sql("level"), {member.id});
+            const QList<double> reached = raw.run(posting::sql("reached"), {level.value(0)});
             if (!reached.isEmpty() && reached.at(1) > level.value(1))
-                raw.run("update t_vip set flevelid=? where fid=?", {qint64(reached.at(0)), member.id});
+                raw.run(posting::sql("upgrade"), {qint64(reached.at(0)), member.id});
         }
-        raw.run("delete from t_temp_sale where fcounter=?", {counter});
-        raw.run("COMMIT");
+        raw.run(posting::sql("empty"), {counter});
+        raw.run(u"COMMIT"_s);
         if (totals.value(0) <= 0) {
             state.SkipWithError("the raw sale had no lines");
             break;

@@ -29,6 +29,7 @@
 #include "list_bench.h"
 #include "pos/cart.h"
 #include "pos/checkout.h"
+#include "posting_statements.h"
 #include "support/server_database.h"
 #include "support/shop_generator.h"
 #include "widgets/data_grid.h"
@@ -507,7 +508,7 @@ void rawScan(benchmark::State& state, const QString& code)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// 2. A 30-line sale posted: header, lines, member, stock per line and the emptied cart, in one
+// 2. A 30-line sale posted: header, lines, member, stock in one statement and the emptied cart, in one
 // transaction committed with the engine's default durability. The cart is filled outside the timing.
 
 // Thirty different goods spread over the catalogue, by number.
@@ -545,36 +546,14 @@ void post(benchmark::State& state, Engine engine)
     state.counters["lines"] = 30;
 }
 
-// The posting's statements in its order, each prepared once.
-const QList<std::pair<QByteArray, QString>> postStatements{
-    {"totals", u"select total(fallmoney) as amount, total(fqty) as qty from t_temp_sale"_s},
-    {"count", u"select count(*) from t_temp_sale"_s},
-    {"points", u"select total(fallmoney) from t_temp_sale where fifjifen=1"_s},
-    {"header", u"insert into t_sale(fnumber,fcardid,fallmoney,fallqty,falljifen,fworker,fdate) "
-               u"values (?,?,?,?,?,?,?)"_s},
-    {"lines", u"insert into t_saleentry(fnumber,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
-              u"fallmoney,fifjifen,fsaleamt) select ?,fitemid,fysaleprice,fcostprice,fsaleprice,fqty,fzhekou,"
-              u"fallmoney,fifjifen,fsaleamt from t_temp_sale order by fid"_s},
-    {"member", u"update t_vip set fvalue=fvalue+?, fallamt=fallamt+?, famtcount=famtcount+1 where fid=?"_s},
-    {"cart", u"select fitemid, fqty from t_temp_sale order by fid"_s},
-    {"stock", u"update t_item set fqty=fqty-? where fid=?"_s},
-    {"level", u"select t_vip.fvalue, t_viptype.fjifen from t_vip left join t_viptype on "
-              u"t_viptype.fid=t_vip.flevelid where t_vip.fid=?"_s},
-    {"reached", u"select fid, fjifen from t_viptype where fjifen is not null and fjifen<=? "
-                u"order by fjifen desc, fid desc limit 1"_s},
-    {"upgrade", u"update t_vip set flevelid=? where fid=?"_s},
-    {"empty", u"delete from t_temp_sale"_s},
-};
-
 double numberAt(const Result& result, int row, int column)
 {
     return QByteArray(PQgetvalue(result.get(), row, column)).toDouble();
 }
 
-// How the raw posting talks to the server: each statement once in the fewest round trips (the floor),
-// or in the round trips the program's connection makes for it, to show what those cost: a statement
-// with values is prepared, run and let go of (three round trips), a statement read into a table goes
-// through a declared cursor (declare, fetch, close), and one without values is sent as it is.
+// How the raw posting talks to the server: each statement prepared once (the floor), or in the round
+// trips the program's connection makes for it, to show what those cost: a statement with values is
+// prepared, run and let go of (three round trips), one read into a table is sent with its values in one.
 enum class Traffic
 {
     Floor,
@@ -586,62 +565,53 @@ void rawPost(benchmark::State& state, Traffic traffic)
     RawServer& raw = *shop(Engine::Server).raw;
     const cart::SaleMember member = *cart::memberByCard(u"VIP000321"_s);
     QHash<QByteArray, QByteArray> statements;
-    for (const auto& [name, sql] : postStatements) {
+    for (const auto& [name, sql] : posting::statements) {
         statements.insert(name, serverSql(sql));
         if (traffic == Traffic::Floor)
             raw.prepare(name, statements.value(name));
     }
-    const QByteArrayList read{"totals", "cart", "level", "reached"};
-    const QByteArrayList plain{"count", "points", "empty"};
+    const QByteArrayList read{"totals", "level", "reached"};
     auto step = [&](const QByteArray& name, const QVariantList& params) {
         if (traffic == Traffic::Floor)
             return raw.runPrepared(name, params);
-        if (plain.contains(name))
-            return raw.run(statements.value(name));
-        if (read.contains(name)) {
-            raw.run("DECLARE " + name + " NO SCROLL CURSOR FOR " + statements.value(name), params);
-            Result rows = raw.run("FETCH 256 FROM " + name);
-            raw.run("CLOSE " + name);
-            return rows;
-        }
+        if (read.contains(name))
+            return raw.run(statements.value(name), params);
         raw.prepare(name, statements.value(name));
         Result done = raw.runPrepared(name, params);
         raw.run("DEALLOCATE " + name);
         return done;
     };
     const QString date = QDate::currentDate().toString(Qt::ISODate);
+    const int counter = db::counter();
     for (auto _ : state) {
         state.PauseTiming();
         const QString number = fillCart(member);
         state.ResumeTiming();
         raw.run("BEGIN");
-        const Result totals = step("totals", {});
+        const Result totals = step("totals", {counter});
         raw.readAll(totals);
         const double amount = numberAt(totals, 0, 0);
         const double quantity = numberAt(totals, 0, 1);
-        const bool lines = numberAt(step("count", {}), 0, 0) > 0;
+        const bool lines = numberAt(step("count", {counter}), 0, 0) > 0;
         const qint64 points =
-            checkout::pointsFor(numberAt(step("points", {}), 0, 0), postRules.spendingPerPoint);
+            checkout::pointsFor(numberAt(step("points", {counter}), 0, 0), postRules.spendingPerPoint);
         step("header", {number, member.id, amount, quantity, points, u"管理员"_s, date});
-        step("lines", {number});
+        step("lines", {number, counter});
         step("member", {points, amount, member.id});
-        const Result cart = step("cart", {});
-        const int cartLines = raw.readAll(cart);
-        for (int row = 0; row < cartLines; ++row)
-            step("stock", {numberAt(cart, row, 1), QByteArray(PQgetvalue(cart.get(), row, 0))});
+        step("stock", {counter, postRules.blockBelowStock ? 1 : 0});
         const Result level = step("level", {member.id});
         raw.readAll(level);
         const Result reached = step("reached", {numberAt(level, 0, 0)});
         if (raw.readAll(reached) > 0 &&
             (PQgetisnull(level.get(), 0, 1) || numberAt(reached, 0, 1) > numberAt(level, 0, 1)))
             step("upgrade", {QByteArray(PQgetvalue(reached.get(), 0, 0)), member.id});
-        step("empty", {});
+        step("empty", {counter});
         raw.run("COMMIT");
         if (failed(state, lines && amount > 0, "the raw sale had no lines"))
             break;
     }
     if (traffic == Traffic::Floor)
-        for (const auto& [name, sql] : postStatements)
+        for (const auto& [name, sql] : posting::statements)
             raw.run("DEALLOCATE " + name);
     state.counters["lines"] = 30;
 }

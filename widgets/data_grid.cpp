@@ -174,7 +174,6 @@ public:
     const QStringList& fields() const { return m_fields; }
     const QList<db::FieldKind>& kinds() const { return m_kinds; }
     int fieldOfColumn(int column) const { return m_fieldOfColumn.value(column, -1); }
-    const RowStore& store() const { return m_store; }
     // Where a row at a shown position is kept, which it must be (see reach()).
     int storedRow(int shownRow) const
     {

@@ -52,7 +52,6 @@ public:
 
     void clear(int columns);
     int size() const { return static_cast<int>(m_rows.size()); }
-    int columns() const { return m_columns; }
 
     // The cursor's current row.
     void append(const db::Cursor& cursor);
