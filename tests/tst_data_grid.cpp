@@ -605,20 +605,28 @@ void DataGridTest::titleClickFarDownStartsAtTheOperatorsRow()
     grid.setColumns(catalogueColumns());
     grid.resize(400, 300);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
     grid.setQuery(catalogueQuery);
     grid.selectRow(chosen);
     const QVariant id = grid.currentValue(u"fid"_s);
     QCOMPARE(id, all.value(chosen, u"fid"_s));
+    QHeaderView* titles = grid.view()->horizontalHeader();
     for (int click = 0; click < clicks; ++click)
-        grid.clickTitle(column);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                                 titles->height() / 2));
     QCOMPARE(grid.currentValue(u"fid"_s), id);
     QCOMPARE(grid.currentRow(), landing);
     QCOMPARE(grid.view()->rowAt(0), landing);
     QCOMPARE(grid.shownText(landing + 1, 0), all.value(order.at(landing + 1), u"fnumber"_s).toString());
 
-    // Up one row: the rows above are read, and the operator's row stays where it was.
-    QTest::keyClick(grid.view(), Qt::Key_Up);
+    // A click on the operator's row, then Up: the rows above are read, and the cursor goes one up.
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {},
+                      grid.view()->visualRect(grid.view()->model()->index(landing, 1)).center());
+    QCOMPARE(grid.currentRow(), landing);
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(grid.currentRow(), landing - 1);
     QCOMPARE(grid.currentValue(u"fid"_s), all.value(order.at(landing - 1), u"fid"_s));
     QStringList expected;
